@@ -1,0 +1,152 @@
+// The platform layer: the only code of the engine that talks to the operating
+// system (POSIX and the C++ runtime).  Memory, time stamps, the three text
+// printers, the fatal Panic report, atomics and spin locks, lists,
+// semaphores, threads and the 64-bit bit routines.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <type_traits>
+
+#include "platform/types.h"
+
+// ---------------------------------------------------------------- lists
+
+// The link pair of every doubly linked list; an element embeds it as its
+// first field.  An empty list is a head that points to itself.
+struct LIST_ENTRY {
+  LIST_ENTRY* Flink;
+  LIST_ENTRY* Blink;
+};
+
+LIST_ENTRY* InitializeListHead(LIST_ENTRY* pHead);
+void InsertHeadList(LIST_ENTRY* pHead, LIST_ENTRY* pEntry);
+void InsertTailList(LIST_ENTRY* pHead, LIST_ENTRY* pEntry);
+LIST_ENTRY* RemoveHeadList(LIST_ENTRY* pHead);
+LIST_ENTRY* RemoveTailList(LIST_ENTRY* pHead);
+FLAG IsListEmpty(const LIST_ENTRY* pHead);
+
+// ---------------------------------------------------------------- start-up
+
+// Creates the global lock, clears the semaphore table, chooses the time
+// source and empties the thread list.  1 on success.
+FLAG SystemDependentInitialization();
+
+// ---------------------------------------------------------------- memory
+
+// Zero-filled block from the heap; never null (failure is the code-3 panic).
+void* SystemAllocateMemory(std::size_t uSize);
+void SystemFreeMemory(void* pMemory);
+void SystemFreeMemoryIfSet(void* pMemory);
+char* SystemStrDup(const char* sz);
+
+// ---------------------------------------------------------------- files
+
+// 1 when the path exists; 0 when it (or a directory on its way) does not
+// exist; other failures (access denied, ...) count as existing.
+FLAG SystemDoesFileExist(const char* szPath);
+
+struct SYSTEM_FILE_STATUS {
+  UINT64 uSize;      // bytes
+  FLAG fDirectory;   // the path names a directory
+};
+// 0 on success, non-zero when the path cannot be queried.
+int SystemStatFile(const char* szPath, SYSTEM_FILE_STATUS* pStatus);
+
+// Copies a file; with fFailIfExists the copy fails when the target exists
+// (the target is created exclusively).  1 on success.
+FLAG SystemCopyFile(const char* szFrom, const char* szTo, FLAG fFailIfExists);
+// Deletes a file.  1 on success.
+FLAG SystemDeleteFile(const char* szPath);
+
+// ---------------------------------------------------------------- time
+
+// Seconds of a monotonic clock with an arbitrary origin.
+double SystemTimeStamp();
+// The processor's cycle counter.
+UINT64 ReadTimeStampCounter();
+
+// ---------------------------------------------------------------- output
+
+// The open log stream, or null.  Only the log-file code sets and clears it.
+extern std::FILE* g_pLogFile;
+
+// Trace: log file (not flushed), then standard output (flushed).
+// TraceError: log file and standard error, both flushed.
+// LogPrintf: log file only, flushed.
+// Each formats at most 8191 characters and writes the text unchanged.
+void Trace(const char* szFormat, ...) __attribute__((format(printf, 1, 2)));
+void TraceError(const char* szFormat, ...) __attribute__((format(printf, 1, 2)));
+void LogPrintf(const char* szFormat, ...) __attribute__((format(printf, 1, 2)));
+
+// The text to print for a text that may be null: "(null)" for null.
+inline const char* TextOrNull(const char* sz) { return sz ? sz : "(null)"; }
+
+// ---------------------------------------------------------------- exit
+
+// Flushes standard output and the log, then ends the process.
+[[noreturn]] void SystemExitProcess(int iStatus);
+
+// ---------------------------------------------------------------- panic
+
+// A pointer-width value of the panic report: pointers and integers alike.
+struct PANIC_VALUE {
+  std::uintptr_t u;
+  PANIC_VALUE(std::nullptr_t) : u(0) {}
+  template <class T>
+  PANIC_VALUE(T* p) : u(reinterpret_cast<std::uintptr_t>(p)) {}
+  template <class T, class = std::enable_if_t<std::is_integral_v<T> || std::is_enum_v<T>>>
+  PANIC_VALUE(T x) : u(static_cast<std::uintptr_t>(x)) {}
+};
+
+// Higher layers register what a panic report prints beyond its first line:
+// the banner, and for codes 1 and 6 a dump of a position and a move.
+using PANIC_BANNER_HOOK = void (*)();
+using PANIC_DUMP_HOOK = void (*)(std::uintptr_t uPosition, std::uintptr_t uMove);
+void SystemSetPanicHooks(PANIC_BANNER_HOOK pfnBanner, PANIC_DUMP_HOOK pfnDump);
+
+// Prints "Vantrel PANIC 0x%x (%p, %p, %p, %p)\nLocation: %s at line %u\n\n",
+// the banner and the code's extras, then exits with status -1.  szModule is
+// the caller's module name ("posix", "main", "board", ...).
+[[noreturn]] void Panic(ULONG uCode, PANIC_VALUE v1, PANIC_VALUE v2, PANIC_VALUE v3,
+                        PANIC_VALUE v4, const char* szModule, ULONG uLine);
+
+// ---------------------------------------------------------------- atomics
+
+// The word's old value; it becomes uNew only when it held uComparand.  One
+// sequentially consistent atomic operation.
+ULONG CompareAndSwap(ULONG* pWord, ULONG uNew, ULONG uComparand);
+// The word's new value after an atomic increment by one.
+ULONG AtomicIncrement(ULONG* pWord);
+
+// A spin lock is one u32 word: 0 free, 1 held; no owner, no recursion.
+// Returns the number of failed tries.
+ULONG AcquireSpinLock(ULONG* pLock);
+void ReleaseSpinLock(ULONG* pLock);
+
+// ---------------------------------------------------------------- bits
+
+// 1 + index of the highest / lowest set bit, 0 for 0.
+ULONG MostSignificantBit64(UINT64 u);
+ULONG LeastSignificantBit64(UINT64 u);
+ULONG CountBits64(UINT64 u);
+
+// ---------------------------------------------------------------- semaphores
+
+// Binary semaphores in a table of eight slots; -1 names none.
+INT SystemCreateSemaphore();
+void SystemObtainSemaphoreResource(INT iSlot);
+void SystemReleaseSemaphoreResource(INT iSlot);
+FLAG SystemDeleteSemaphore(INT iSlot);
+
+// ---------------------------------------------------------------- threads
+
+using THREAD_ENTRYPOINT = ULONG (*)(void* pArgument);
+
+// Starts a thread (at least a 1 MB stack) that runs pfnEntry(pArgument);
+// the thread id is stored in *puThreadId before the thread starts its work.
+// 1 when the thread runs, else 0.
+FLAG SystemCreateThread(THREAD_ENTRYPOINT pfnEntry, void* pArgument, ULONG* puThreadId);
+
+// Sleeps 100 milliseconds.
+void SystemShortSleep();
