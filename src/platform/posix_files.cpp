@@ -81,20 +81,20 @@ FLAG SystemCopyFile(const char* szFrom, const char* szTo, FLAG fFailIfExists) {
     close(fdIn);
     return 0;
   }
-  if (!fFailIfExists) {
-    struct stat stOut;
-    if (fstat(fdOut, &stOut) != 0 ||
-        (stOut.st_dev == stIn.st_dev && stOut.st_ino == stIn.st_ino)) {
-      close(fdOut);
-      close(fdIn);
-      return 0;
-    }
-    if (ftruncate(fdOut, 0) != 0) {
-      close(fdOut);
-      close(fdIn);
-      unlink(szTo);
-      return 0;
-    }
+  // Only a regular file is a copy target: a device or a pipe is neither
+  // truncated nor removed on failure.
+  struct stat stOut;
+  if (fstat(fdOut, &stOut) != 0 || !S_ISREG(stOut.st_mode) ||
+      (stOut.st_dev == stIn.st_dev && stOut.st_ino == stIn.st_ino)) {
+    close(fdOut);
+    close(fdIn);
+    return 0;
+  }
+  if (!fFailIfExists && ftruncate(fdOut, 0) != 0) {
+    close(fdOut);
+    close(fdIn);
+    unlink(szTo);
+    return 0;
   }
 
   bool fOk = CopyContents(fdIn, fdOut);

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/child_process.h"
+#include "platform/posix.h"
+
+namespace {
+
+void WriteFile(const std::string& sPath, const std::string& sText) {
+  std::ofstream out(sPath, std::ios::binary | std::ios::trunc);
+  out << sText;
+}
+
+class FilesTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(m_dir.Path().empty());
+    WriteFile(m_dir / "file", "contents");
+    std::filesystem::create_directory(m_dir / "dir");
+  }
+  TempDirectory m_dir;
+};
+
+TEST_F(FilesTest, DoesFileExist) {
+  const struct {
+    std::string sPath;
+    FLAG fExpected;
+  } kCases[] = {
+      {m_dir / "file", 1},
+      {m_dir / "dir", 1},
+      {m_dir / "missing", 0},
+      {m_dir / "missing-dir/vantrel.log", 0},       // ENOENT on the way
+      {m_dir / "file/vantrel.log", 0},              // a file used as directory: ENOTDIR
+      {m_dir / (std::string(300, 'n') + ".log"), 1},  // a bad name is not proof of absence
+      {"", 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.sPath);
+    EXPECT_EQ(SystemDoesFileExist(c.sPath.c_str()), c.fExpected);
+  }
+}
+
+TEST_F(FilesTest, StatFileReportsSizeAndKind) {
+  SYSTEM_FILE_STATUS status{};
+  ASSERT_EQ(SystemStatFile((m_dir / "file").c_str(), &status), 0);
+  EXPECT_EQ(status.uSize, 8u);
+  EXPECT_EQ(status.fDirectory, 0u);
+
+  ASSERT_EQ(SystemStatFile((m_dir / "dir").c_str(), &status), 0);
+  EXPECT_EQ(status.fDirectory, 1u);
+
+  EXPECT_NE(SystemStatFile((m_dir / "missing").c_str(), &status), 0);
+}
+
+TEST_F(FilesTest, StatFileSizeHas64Bits) {
+  const UINT64 uSize = (5ull << 30) + 7;  // sparse: takes no disk space
+  std::string sBig = m_dir / "big";
+  WriteFile(sBig, "");
+  ASSERT_EQ(truncate(sBig.c_str(), static_cast<off_t>(uSize)), 0);
+  SYSTEM_FILE_STATUS status{};
+  ASSERT_EQ(SystemStatFile(sBig.c_str(), &status), 0);
+  EXPECT_EQ(status.uSize, uSize);
+}
+
+TEST_F(FilesTest, CopyToNewNameAndOverExistingFile) {
+  std::string sFile = m_dir / "file";
+  std::string sCopy = m_dir / "copy";
+  ASSERT_EQ(SystemCopyFile(sFile.c_str(), sCopy.c_str(), 1), 1u);
+  EXPECT_EQ(ReadWholeFile(sCopy), "contents");
+
+  // Without fFailIfExists a longer old file is replaced whole.
+  WriteFile(sCopy, "a much longer old text");
+  ASSERT_EQ(SystemCopyFile(sFile.c_str(), sCopy.c_str(), 0), 1u);
+  EXPECT_EQ(ReadWholeFile(sCopy), "contents");
+}
+
+TEST_F(FilesTest, ExclusiveCopyNeverReplacesAnything) {
+  std::string sFile = m_dir / "file";
+  std::string sOld = m_dir / "old";
+  WriteFile(sOld, "old log");
+  std::string sLink = m_dir / "link";
+  std::filesystem::create_symlink(sOld, sLink);
+  std::string sDangling = m_dir / "dangling";
+  std::filesystem::create_symlink(m_dir / "nowhere", sDangling);
+
+  for (const std::string& sTarget : {sOld, sLink, sDangling}) {
+    SCOPED_TRACE(sTarget);
+    EXPECT_EQ(SystemCopyFile(sFile.c_str(), sTarget.c_str(), 1), 0u);
+  }
+  EXPECT_EQ(ReadWholeFile(sOld), "old log");
+  EXPECT_FALSE(std::filesystem::exists(m_dir / "nowhere")) << "a dangling link was followed";
+  EXPECT_TRUE(std::filesystem::is_symlink(sLink));
+}
+
+TEST_F(FilesTest, FailedCopiesLeaveNoTarget) {
+  const struct {
+    const char* szName;
+    std::string sFrom;
+    std::string sTo;
+  } kCases[] = {
+      {"missing source", m_dir / "missing", m_dir / "t1"},
+      {"unreadable source (a directory)", m_dir / "dir", m_dir / "t2"},
+      {"target in a missing directory", m_dir / "file", m_dir / "nodir/t3"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.szName);
+    for (FLAG fFailIfExists : {0u, 1u}) {
+      EXPECT_EQ(SystemCopyFile(c.sFrom.c_str(), c.sTo.c_str(), fFailIfExists), 0u);
+      EXPECT_FALSE(std::filesystem::exists(c.sTo));
+    }
+  }
+}
+
+TEST_F(FilesTest, CopyOntoItselfKeepsTheFile) {
+  std::string sFile = m_dir / "file";
+  std::string sLink = m_dir / "alias";
+  std::filesystem::create_symlink(sFile, sLink);
+  for (const std::string& sTarget : {sFile, sLink}) {
+    SCOPED_TRACE(sTarget);
+    EXPECT_EQ(SystemCopyFile(sFile.c_str(), sTarget.c_str(), 0), 0u);
+    EXPECT_EQ(ReadWholeFile(sFile), "contents");
+  }
+}
+
+TEST_F(FilesTest, DeleteFile) {
+  std::string sFile = m_dir / "file";
+  EXPECT_EQ(SystemDeleteFile(sFile.c_str()), 1u);
+  EXPECT_FALSE(std::filesystem::exists(sFile));
+  EXPECT_EQ(SystemDeleteFile(sFile.c_str()), 0u);
+}
+
+}  // namespace

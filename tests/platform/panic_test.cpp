@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <regex>
+#include <string>
+#include <thread>
+
+#include "platform/child_process.h"
+#include "platform/posix.h"
+
+namespace {
+
+const std::string kSeparator = std::string(64, '-') + "\n";
+
+void BannerHook() { TraceError("BANNER\n"); }
+void DumpHook(std::uintptr_t uPosition, std::uintptr_t uMove) {
+  TraceError("DUMP %lx %lx\n", static_cast<unsigned long>(uPosition), static_cast<unsigned long>(uMove));
+}
+
+TEST(PanicTest, Code11ReportsFileNameAndEndsWithMinusOne) {
+  TempDirectory dir;
+  std::string sLog = dir / "test.log";
+  CHILD_RESULT r = RunInChild([&] {
+    g_pLogFile = std::fopen(sLog.c_str(), "wb+");
+    SystemSetPanicHooks(&BannerHook, &DumpHook);
+    Panic(11, "Bad DNA file", "missing.dna", "read", 0, "main", 42);
+  });
+  ASSERT_TRUE(r.fExited);
+  EXPECT_EQ(r.iStatus, 255);
+  std::regex report(
+      "Vantrel PANIC 0xb \\(0x[0-9a-f]+, 0x[0-9a-f]+, 0x[0-9a-f]+, \\(nil\\)\\)\n"
+      "Location: main at line 42\n\n"
+      "BANNER\n" + kSeparator + "missing.dna\n");
+  EXPECT_TRUE(std::regex_match(r.sStderr, report)) << r.sStderr;
+  EXPECT_EQ(ReadWholeFile(sLog), r.sStderr) << "the log must hold the whole report";
+}
+
+struct PanicCase {
+  ULONG uCode;
+  bool fHooks;
+  const char* szExtra;  // what follows the separator
+};
+
+TEST(PanicTest, ExtrasDependOnCodeAndHooks) {
+  const PanicCase kCases[] = {
+      {1, true, "DUMP 1234 5678\n"},
+      {6, true, "DUMP 1234 5678\n"},
+      {2, true, ""},
+      {4, true, ""},
+      {1, false, ""},  // no dump hook: nothing to dump with
+      {3, false, ""},
+  };
+  for (const PanicCase& c : kCases) {
+    SCOPED_TRACE(testing::Message() << "code " << c.uCode << (c.fHooks ? " with hooks" : ""));
+    CHILD_RESULT r = RunInChild([&] {
+      SystemSetPanicHooks(c.fHooks ? &BannerHook : nullptr, c.fHooks ? &DumpHook : nullptr);
+      Panic(c.uCode, 0x1234, 0x5678, 0, 0, "board", 7);
+    });
+    ASSERT_TRUE(r.fExited);
+    EXPECT_EQ(r.iStatus, 255);
+    char szFirst[128];
+    std::snprintf(szFirst, sizeof(szFirst),
+                  "Vantrel PANIC 0x%x (0x1234, 0x5678, (nil), (nil))\nLocation: board at line 7\n\n", c.uCode);
+    EXPECT_EQ(r.sStderr, std::string(szFirst) + (c.fHooks ? "BANNER\n" : "") + kSeparator + c.szExtra);
+  }
+}
+
+// A hook that panics again must not restart the report for ever.
+void PanickingBanner() { Panic(9, 0, 0, 0, 0, "main", 2); }
+
+TEST(PanicTest, PanicInsideAPanicEndsAtOnce) {
+  CHILD_RESULT r = RunInChild([] {
+    SystemSetPanicHooks(&PanickingBanner, nullptr);
+    Panic(4, 0, 0, 0, 0, "eval", 1);
+  }, 10);
+  ASSERT_FALSE(r.fTimedOut);
+  ASSERT_TRUE(r.fExited);
+  EXPECT_EQ(r.iStatus, 255);
+  EXPECT_EQ(CountOccurrences(r.sStderr, "Vantrel PANIC"), 1) << r.sStderr;
+}
+
+// Two threads that fail at the same moment give one whole report.
+TEST(PanicTest, TwoThreadsGiveOneReport) {
+  for (int iRound = 0; iRound < 5; iRound++) {
+    CHILD_RESULT r = RunInChild([] {
+      SystemSetPanicHooks(&BannerHook, nullptr);
+      std::atomic<int> iReady{0};
+      std::atomic<bool> fGo{false};
+      auto fnPanic = [&](ULONG uCode) {
+        iReady++;
+        while (!fGo.load()) {
+        }
+        Panic(uCode, 0, 0, 0, 0, "split", uCode);
+      };
+      std::thread a(fnPanic, 4u);
+      std::thread b(fnPanic, 5u);
+      while (iReady.load() < 2) {
+      }
+      fGo = true;
+      a.join();  // never returns: the panic ends the process
+      b.join();
+    }, 10);
+    ASSERT_FALSE(r.fTimedOut);
+    ASSERT_TRUE(r.fExited);
+    EXPECT_EQ(r.iStatus, 255);
+    EXPECT_EQ(CountOccurrences(r.sStderr, "Vantrel PANIC"), 1) << r.sStderr;
+    EXPECT_EQ(CountOccurrences(r.sStderr, "BANNER\n"), 1) << r.sStderr;
+    EXPECT_EQ(CountOccurrences(r.sStderr, kSeparator), 1) << r.sStderr;
+  }
+}
+
+}  // namespace
