@@ -1,0 +1,116 @@
+// Game-control commands.  Every handler that gives the engine a colour moves
+// the engine's player record first, then sets the play mode.
+#include "frontend/cmd_game.h"
+
+#include <strings.h>
+
+#include "board/data.h"
+#include "board/fen.h"
+#include "frontend/options.h"
+#include "frontend/startup.h"
+#include "game/gamelist.h"
+#include "platform/posix.h"
+
+static void _EnginePlays(ULONG uColor, ULONG eMode) {
+  SetComputerColor(uColor);
+  g_Options.ePlayMode = eMode;
+}
+
+COMMAND(ForceCommand) { _EnginePlays(BLACK, MODE_FORCE); }
+
+COMMAND(GoCommand) {
+  if (pos->uToMove == WHITE) {
+    _EnginePlays(WHITE, MODE_PLAY_WHITE);
+  } else {
+    _EnginePlays(BLACK, MODE_PLAY_BLACK);
+  }
+}
+
+COMMAND(PlayOtherCommand) {
+  if (pos->uToMove == WHITE) {
+    _EnginePlays(BLACK, MODE_PLAY_BLACK);
+  } else {
+    _EnginePlays(WHITE, MODE_PLAY_WHITE);
+  }
+}
+
+// Hands the move to uColor in the game position.  An en-passant square
+// belongs to the side that was to move; it cannot stay when the turn
+// changes hands this way, or the position would offer a capture that no
+// pawn move made possible.
+static void _SetSideToMove(POSITION* pos, ULONG uColor) {
+  if (pos->uToMove != uColor) pos->cEpSquare = ILLEGAL_COORD;
+  pos->uToMove = uColor;
+  pos->sigNonPawn = ComputeNonPawnSignature(pos);
+}
+
+COMMAND(WhiteCommand) {
+  _EnginePlays(BLACK, MODE_PLAY_BLACK);
+  _SetSideToMove(pos, WHITE);
+}
+
+COMMAND(BlackCommand) {
+  _EnginePlays(WHITE, MODE_PLAY_WHITE);
+  _SetSideToMove(pos, BLACK);
+}
+
+COMMAND(NewCommand) {
+  Trace("tellics -alias whisp*\n");
+  PreGameReset(TRUE);
+  _EnginePlays(BLACK, MODE_PLAY_BLACK);
+  g_Options.SearchDepthLimit = 63;
+}
+
+COMMAND(SetBoardCommand) {
+  if (argc < 2) {
+    char* szFen = PositionToFen(pos);
+    Trace("Current board FEN is: %s\n", TextOrNull(szFen));
+    SystemFreeMemoryIfSet(szFen);
+    return;
+  }
+  // The tokens are cut from a copy of szInput that starts at the command
+  // word, so the first argument's offset there is its offset here.
+  const char* szFen = szInput + (argv[1] - argv[0]);
+  if (ResetGameFromFen(szFen)) {
+    PreGameReset(FALSE);
+    g_Options.ePlayMode = MODE_FORCE;
+  } else {
+    Trace("Error (malformed FEN): %s\n", szFen);
+  }
+}
+
+COMMAND(UndoCommand) {
+  if (!OfficiallyTakebackMove()) {
+    Trace("Error (can't undo): %s\n", argv[0]);
+  }
+}
+
+COMMAND(RemoveCommand) {
+  if (!OfficiallyTakebackMove() || !OfficiallyTakebackMove()) {
+    Trace("Error (unable to takeback move)\n");
+  }
+}
+
+COMMAND(ResultCommand) {
+  if (argc < 2) {
+    Trace("Argc was %u\n", argc);
+    Trace("Usage: result <result> [optional comment]\n");
+    return;
+  }
+  GAME_RESULT sResult;
+  sResult.szComment[0] = '\0';
+  if (strncasecmp(argv[1], "1-0", 3) == 0) {
+    sResult.eResult = RESULT_WHITE_WINS;
+  } else if (strncasecmp(argv[1], "0-1", 3) == 0) {
+    sResult.eResult = RESULT_BLACK_WINS;
+  } else if (strncasecmp(argv[1], "1/2", 3) == 0 || argv[1][0] == '=') {
+    sResult.eResult = RESULT_DRAW;
+  } else {
+    sResult.eResult = RESULT_UNKNOWN;
+  }
+  SetGameResult(sResult);
+  if (g_Options.ePlayMode != MODE_FORCE) {
+    // PLACEHOLDER: the game is printed as PGN here once the PGN writer exists.
+    _EnginePlays(BLACK, MODE_FORCE);
+  }
+}

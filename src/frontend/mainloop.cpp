@@ -1,0 +1,214 @@
+// The main loop and both forms of the input dispatcher.
+#include "frontend/mainloop.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "board/fen.h"
+#include "board/movetext.h"
+#include "frontend/input.h"
+#include "frontend/options.h"
+#include "game/gamelist.h"
+#include "platform/posix.h"
+#include "root/think.h"
+
+static bool _IsSpace(char ch) {
+  return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\f' || ch == '\v';
+}
+
+static GAME_RESULT _ResultInProgress() {
+  GAME_RESULT s;
+  s.eResult = RESULT_IN_PROGRESS;
+  s.szComment[0] = '\0';
+  return s;
+}
+
+void MainLoop() {
+  while (!g_fExit.load()) {
+    POSITION sPos = g_RootPosition;
+    GAME_RESULT sResult = _ResultInProgress();
+    bool fEngineToMove;
+    switch (g_Options.ePlayMode) {
+      case MODE_PLAY_WHITE:
+        fEngineToMove = sPos.uToMove == WHITE;
+        break;
+      case MODE_PLAY_BLACK:
+        fEngineToMove = sPos.uToMove == BLACK;
+        break;
+      default:
+        ShowStatusPrompt();
+        ParseUserInput(FALSE);
+        continue;
+    }
+    if (fEngineToMove) {
+      sResult = Think(&sPos);
+      if (NumberOfPendingInputEvents() != 0 && !g_fExit.load()) {
+        ShowStatusPrompt();
+        ParseUserInput(FALSE);
+      }
+    } else {
+      if (g_Options.ThinkOnOpponentsTime) {
+        sResult = Ponder(&sPos);
+      }
+      if (!g_fExit.load()) {
+        ShowStatusPrompt();
+        ParseUserInput(FALSE);
+      }
+    }
+    AnnounceResult(sResult);
+  }
+}
+
+void ShowStatusPrompt() {
+  if (g_Options.StatusLine == 0 || g_Options.Xboard) return;
+  char szPonder[256] = "_";
+  if (g_Options.PonderingNow == 1 && g_Options.MoveToPonder.uMove != 0) {
+    const char* szSan = MoveToSan(g_Options.MoveToPonder, &g_RootPosition);
+    std::snprintf(szPonder, sizeof(szPonder), "_[pondering %s] ", TextOrNull(szSan));
+  }
+  char szLine[256];
+  std::snprintf(szLine, sizeof(szLine), "%s%s(move %u)_", szPonder,
+                g_uGameToMove == WHITE ? "white" : "black", g_MoveNumber[g_uGameToMove]);
+  Trace("%s\n", szLine);
+}
+
+FLAG LooksLikeFen(const char* szText) {
+  POSITION sScratch;
+  std::memset(static_cast<void*>(&sScratch), 0, sizeof(sScratch));
+  return FenToPosition(&sScratch, szText);
+}
+
+COMMAND(QuitCommand) {
+  SetSearchStopFlag();
+  // There are no helper threads to wait for yet: one pause, as the quit
+  // protocol asks for at least one.
+  SystemShortSleep();
+}
+
+// Splits the working copy into at most MAX_ARGS tokens in place.  Double
+// quotes toggle grouping and braces open and close it; grouped white space
+// does not end a token, and the quote and brace characters stay in it.
+static ULONG _Tokenize(char* sz, char* argv[]) {
+  ULONG argc = 0;
+  char* p = sz;
+  while (argc < MAX_ARGS) {
+    while (*p != '\0' && _IsSpace(*p)) p++;
+    if (*p == '\0') break;
+    argv[argc++] = p;
+    bool fGrouped = false;
+    while (*p != '\0' && (fGrouped || !_IsSpace(*p))) {
+      if (*p == '"') {
+        fGrouped = !fGrouped;
+      } else if (*p == '{') {
+        fGrouped = true;
+      } else if (*p == '}') {
+        fGrouped = false;
+      }
+      p++;
+    }
+    if (*p == '\0') break;
+    *p++ = '\0';
+  }
+  return argc;
+}
+
+// Drops the line that the searching dispatcher looked at.
+static void _RemovePeekedLine() { SystemFreeMemoryIfSet(DequeueInputLine()); }
+
+static void _StopSearchForComplexInput() {
+  Trace("COMPLEX INPUT --> stop searching now\n");
+  SetSearchStopFlag();
+}
+
+static void _DispatchMove(MOVE mv, const char* szInput, FLAG fSearching) {
+  if (mv.uMove == 0) {
+    Trace("Unknown/illegal move/command: \"%s\"\n", szInput);
+    if (fSearching) _RemovePeekedLine();
+    return;
+  }
+  if (!fSearching) {
+    if (!OfficiallyMakeMove(mv)) {
+      Trace("Unknown/illegal move/command: \"%s\"\n", szInput);
+    }
+    return;
+  }
+  if (IS_SAME_MOVE(mv, g_Options.MoveToPonder)) {
+    Trace("PREDICTED MOVE PLAYED --> converting to search\n");
+    g_Options.PonderingNow = 0;
+    g_Options.fPonderHit = 1;
+    g_Options.ThinkingNow = 1;
+    SetMoveTimer(TRUE, FLIP(PIECE_COLOR(mv.pMoved)));
+    _RemovePeekedLine();
+    return;
+  }
+  SetSearchStopFlag();
+  Trace("NONPREDICTED MOVE PLAYED --> stop pondering now\n");
+}
+
+void ParseUserInput(FLAG fSearching) {
+  if (g_Options.BatchMode && NumberOfPendingInputEvents() == 0) {
+    Trace("Exhausted input in batch mode, exiting...\n");
+    SystemExitProcess(-1);
+  }
+  if (g_fExit.load()) {
+    QuitCommand(nullptr, 0, nullptr, &g_RootPosition);
+    return;
+  }
+
+  char* szLine = fSearching ? PeekNextInputLine() : ReadInputLine();
+  if (szLine == nullptr) return;
+
+  const char* p = szLine;
+  while (*p != '\0' && _IsSpace(*p)) p++;
+  bool fComment = p[0] == '#' || (p[0] == '/' && p[1] == '/');
+
+  // The handler's copy: from the first non-blank, cut at the first newline.
+  std::size_t uLen = std::strcspn(p, "\n");
+  char* szInput = static_cast<char*>(SystemAllocateMemory(uLen + 1));
+  std::memcpy(szInput, p, uLen);
+  szInput[uLen] = '\0';
+  char* szWork = SystemStrDup(szInput);
+  char* argv[MAX_ARGS + 1] = {};
+  ULONG argc = fComment ? 0 : _Tokenize(szWork, argv);
+
+  if (argc == 0) {
+    // A comment or a blank line: nothing runs.
+    if (fSearching) _RemovePeekedLine();
+  } else {
+    POSITION* pos = &g_RootPosition;
+    const COMMAND_ENTRY* pCommand = nullptr;
+    switch (LooksLikeMove(argv[0])) {
+      case MOVE_TEXT_SAN:
+        _DispatchMove(SanToMove(argv[0], pos), szInput, fSearching);
+        break;
+      case MOVE_TEXT_COORDINATE:
+        _DispatchMove(CoordinateToMove(argv[0], pos), szInput, fSearching);
+        break;
+      default:
+        pCommand = LookupCommand(argv[0]);
+        if (pCommand != nullptr) {
+          if (!fSearching) {
+            pCommand->pfnHandler(szInput, argc, argv, pos);
+          } else if (pCommand->fRunsWhileSearching) {
+            pCommand->pfnHandler(szInput, argc, argv, pos);
+            _RemovePeekedLine();
+          } else {
+            _StopSearchForComplexInput();
+          }
+        } else if (LooksLikeFen(szInput)) {
+          if (fSearching) {
+            _StopSearchForComplexInput();
+          } else if (!ResetGameFromFen(szInput)) {
+            Trace("Unknown/illegal move/command: \"%s\"\n", szInput);
+          }
+        } else {
+          _DispatchMove(MOVE{0}, szInput, fSearching);
+        }
+        break;
+    }
+  }
+
+  SystemFreeMemory(szWork);
+  SystemFreeMemory(szInput);
+  SystemFreeMemory(szLine);
+}

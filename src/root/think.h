@@ -1,0 +1,43 @@
+// Thinking: the engine's search for its own move (Think), the search on the
+// opponent's time (Ponder), the announcement of a finished game, and the
+// move timer whose stop bit ends a running search.
+//
+// Until the root search exists, think_placeholder.cpp stands in for all of
+// it: Think plays the first legal move, Ponder returns at once.
+#pragma once
+
+#include "board/chess.h"
+#include "game/gamelist.h"
+#include "platform/types.h"
+
+// The bits of MOVE_TIMER.bvFlags.
+#define TIMER_SEARCHING_FIRST_MOVE 0x001u
+#define TIMER_RESOLVING_FAIL_LOW 0x004u
+#define TIMER_RESOLVING_FAIL_HIGH 0x008u
+#define TIMER_MANY_FAIL_LOWS 0x200u
+#define TIMER_STOP_SEARCHING 0x400u
+
+struct MOVE_TIMER {
+  double SearchStartedTime;
+  double dSearchEndTime;
+  double SearchSoftTimeLimit;   // absolute; -1.0: no time limits
+  double SearchHardTimeLimit;
+  ULONG SearchNodesBetweenTimeCheck;
+  ULONG bvFlags;                // changed only by atomic OR / AND
+};
+
+extern MOVE_TIMER g_MoveTimer;
+
+// Sets the stop bit (an atomic OR): every search loop returns at once.
+void SetSearchStopFlag();
+
+// Fills the move timer for a search of side's move.
+void SetMoveTimer(FLAG fAlreadySearching, ULONG uSide);
+
+// Searches pos (the game position, engine to move) and plays the move.
+GAME_RESULT Think(POSITION* pos);
+// Searches on the opponent's time; pos is the game position, opponent to move.
+GAME_RESULT Ponder(POSITION* pos);
+// Prints and stores a finished game's result and enters force mode; a game
+// in progress is left alone.
+void AnnounceResult(GAME_RESULT sResult);
