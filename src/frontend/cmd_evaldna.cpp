@@ -32,8 +32,6 @@ void PrintDnaText(TEXT_PRINTER pfnPrint, const char* szPrefix, const char* szTex
 }  // namespace
 
 COMMAND(EvalDnaCommand) {
-  (void)szInput;
-  (void)pos;
   if (argc < 2) {
     Trace("Usage: evaldna <read | write> <filename>\n       evaldna dump\n");
     return;

@@ -1,0 +1,183 @@
+// The evaldna command, run in-process: what it prints to the console and to
+// the log, and what it does to the weights and files.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "eval/dna.h"
+#include "frontend/cmd_evaldna.h"
+#include "platform/posix.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<INT> CurrentWeights() {
+  std::vector<INT> weights;
+  for (const DNA_ENTRY& entry : g_DnaTable) {
+    weights.insert(weights.end(), entry.pWeights, entry.pWeights + entry.uCount);
+  }
+  return weights;
+}
+
+void SetWeights(const std::vector<INT>& weights) {
+  std::size_t i = 0;
+  for (const DNA_ENTRY& entry : g_DnaTable) {
+    for (ULONG u = 0; u < entry.uCount; ++u) entry.pWeights[u] = weights.at(i++);
+  }
+}
+
+std::string DnaText() {
+  char* sz = EvalDnaToString();
+  std::string text = sz ? sz : "";
+  std::free(sz);
+  return text;
+}
+
+std::string ReadFileBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct Output {
+  std::string console;  // standard output
+  std::string log;      // the log file: everything traced plus log-only lines
+};
+
+// Keeps the weights, gives a scratch directory, and runs the command with a
+// temporary log file so that console and log output can be told apart.
+class EvalDnaCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_saved = CurrentWeights();
+    char szTemplate[] = "/tmp/vantrel-evaldna-XXXXXX";
+    ASSERT_NE(mkdtemp(szTemplate), nullptr);
+    m_dir = szTemplate;
+  }
+  void TearDown() override {
+    SetWeights(m_saved);
+    std::error_code ec;
+    fs::remove_all(m_dir, ec);
+  }
+  std::string PathOf(const char* szName) const { return (m_dir / szName).string(); }
+
+  Output Run(std::vector<std::string> words) {
+    std::vector<char*> argv;
+    std::string line;
+    for (std::string& word : words) {
+      argv.push_back(word.data());
+      line += (line.empty() ? "" : " ") + word;
+    }
+    std::FILE* pLog = std::tmpfile();
+    EXPECT_NE(pLog, nullptr);
+    std::FILE* pOldLog = g_pLogFile;
+    g_pLogFile = pLog;
+    testing::internal::CaptureStdout();
+    EvalDnaCommand(line.data(), static_cast<ULONG>(argv.size()), argv.data(), nullptr);
+    Output out;
+    out.console = testing::internal::GetCapturedStdout();
+    g_pLogFile = pOldLog;
+    std::fflush(pLog);
+    std::rewind(pLog);
+    for (int c; (c = std::fgetc(pLog)) != EOF;) out.log += static_cast<char>(c);
+    std::fclose(pLog);
+    return out;
+  }
+
+  std::vector<INT> m_saved;
+  fs::path m_dir;
+};
+
+TEST_F(EvalDnaCommandTest, UsageAndArgumentErrors) {
+  struct Case {
+    std::vector<std::string> words;
+    const char* szExpected;
+  } cases[] = {
+      {{"evaldna"}, "Usage: evaldna <read | write> <filename>\n       evaldna dump\n"},
+      {{"evaldna", "write"}, "Error (missing argument)\n"},
+      {{"evaldna", "read"}, "Error (missing argument)\n"},
+      {{"evaldna", "LOAD"}, "Error (missing argument)\n"},
+      {{"evaldna", "frobnicate", "x"}, ""},
+  };
+  for (const Case& c : cases) {
+    const Output out = Run(c.words);
+    EXPECT_EQ(out.console, c.szExpected) << c.words.back();
+    EXPECT_EQ(out.log, c.szExpected) << c.words.back();
+  }
+  EXPECT_EQ(CurrentWeights(), m_saved);
+}
+
+TEST_F(EvalDnaCommandTest, DumpPrintsTheText) {
+  const std::string expected = "EvalDNA: " + DnaText() + "\n";
+  const Output out = Run({"evaldna", "Dump"});
+  EXPECT_EQ(out.console, expected);
+  EXPECT_EQ(out.log, expected);
+}
+
+// A text longer than one printer call formats (8191 characters) comes out
+// whole.
+TEST_F(EvalDnaCommandTest, DumpOfWideWeightsIsComplete) {
+  SetWeights(std::vector<INT>(DNA_WEIGHT_COUNT, -1234567));
+  const std::string text = DnaText();
+  ASSERT_GT(text.size(), 8191u);
+  EXPECT_EQ(Run({"evaldna", "dump"}).console, "EvalDNA: " + text + "\n");
+}
+
+TEST_F(EvalDnaCommandTest, WriteThenRefuseToOverwrite) {
+  const std::string path = PathOf("out.dna");
+  Output out = Run({"evaldna", "WRITE", path});
+  EXPECT_EQ(out.console, "DNA file written.\n");
+  const std::string written = ReadFileBytes(path);
+  EXPECT_EQ(written, DnaText());
+
+  g_KnightSquare[0x34] = 77;
+  out = Run({"evaldna", "write", path});
+  EXPECT_EQ(out.console, "Error writing dna file.\n");
+  EXPECT_EQ(ReadFileBytes(path), written);
+}
+
+TEST_F(EvalDnaCommandTest, ReadAndLoadReplaceTheWeights) {
+  for (const char* szVerb : {"read", "Load"}) {
+    SCOPED_TRACE(szVerb);
+    SetWeights(m_saved);
+    const std::string path = PathOf(szVerb);
+    {
+      std::ofstream file(path, std::ios::binary);
+      file << "# tuned\n";
+      for (ULONG u = 0; u < DNA_WEIGHT_COUNT; ++u) file << static_cast<int>(u % 5) - 2 << "\n";
+    }
+    const Output out = Run({"evaldna", szVerb, path});
+    const std::string loaded = "Loaded dna file \"" + path + "\"\n";
+    EXPECT_EQ(out.console, loaded);
+    // The new text goes to the log only.
+    EXPECT_EQ(out.log, loaded + "(New) dna: " + DnaText() + "\n");
+    EXPECT_EQ(g_TradePiecesBonus[0][0], -2);
+    EXPECT_EQ(g_LostCastlingRight[0], 1869 % 5 - 2);
+  }
+}
+
+TEST_F(EvalDnaCommandTest, ReadFailures) {
+  const std::string missing = PathOf("nosuch.dna");
+  Output out = Run({"evaldna", "read", missing});
+  EXPECT_EQ(out.console, "Failed to open file \"" + missing + "\"\nError reading dna file.\n");
+  EXPECT_EQ(CurrentWeights(), m_saved);
+
+  // Too few numbers: the command fails; the arrays read so far keep their
+  // new values.
+  const std::string shortFile = PathOf("short.dna");
+  { std::ofstream(shortFile) << "11,12,13\n"; }
+  out = Run({"evaldna", "load", shortFile});
+  EXPECT_EQ(out.console, "Error reading dna file.\n");
+  EXPECT_EQ(g_TradePiecesBonus[0][0], 11);
+  EXPECT_EQ(g_TradePiecesBonus[0][2], 13);
+  EXPECT_EQ(g_TradePiecesBonus[0][3], m_saved[3]);
+}
+
+}  // namespace
