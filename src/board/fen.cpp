@@ -65,10 +65,13 @@ bool IsSquareAttackedBy(const POSITION* pos, COOR cTarget, ULONG uColor) {
 }
 
 // Places one piece on the board and in its colour's list.  0 when the board
-// is refused (the message is printed here).
-FLAG PlacePiece(POSITION* pos, PIECE p, COOR cSquare, char chLetter) {
+// is refused (the message is printed here).  The piece must stand within the
+// rank that the field is at: a digit can carry the square past the h-file,
+// off the board or into the next row, whose squares a later '/' would then
+// fill a second time.
+FLAG PlacePiece(POSITION* pos, PIECE p, COOR cSquare, ULONG uRank, char chLetter) {
   const ULONG c = PIECE_COLOR(p);
-  if (!IS_ON_BOARD(cSquare)) {
+  if (!IS_ON_BOARD(cSquare) || (cSquare >> 4) != uRank) {
     Trace("FenToPosition: Refusing piece '%c' placed off the board.\n", chLetter);
     return 0;
   }
@@ -122,7 +125,7 @@ FLAG FenParseBoard(POSITION* pos, const char* szText) {
     const char* pLetter = (ch != '\0') ? std::strchr(kFenPieceLetters, ch) : nullptr;
     if (pLetter != nullptr) {
       const PIECE p = static_cast<PIECE>(pLetter - kFenPieceLetters) + 2;
-      if (!PlacePiece(pos, p, uSquare, ch)) return 0;
+      if (!PlacePiece(pos, p, uSquare, uRank, ch)) return 0;
       uSquare++;
     } else if (ch == '/' || ch == '\\') {
       uRank++;
