@@ -76,8 +76,8 @@ FLAG PlacePiece(POSITION* pos, PIECE p, COOR cSquare, ULONG uRank, char chLetter
     return 0;
   }
   if (IS_PAWN(p)) {
-    const ULONG uRank = RANK(cSquare);
-    if (uRank == 1 || uRank == 8) {
+    const ULONG uPawnRank = RANK(cSquare);
+    if (uPawnRank == 1 || uPawnRank == 8) {
       Trace("FenToPosition: Refusing a pawn on the first or last rank.\n");
       return 0;
     }
