@@ -2,6 +2,7 @@
 // the log, and what it does to the weights and files.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -178,6 +179,49 @@ TEST_F(EvalDnaCommandTest, ReadFailures) {
   EXPECT_EQ(g_TradePiecesBonus[0][0], 11);
   EXPECT_EQ(g_TradePiecesBonus[0][2], 13);
   EXPECT_EQ(g_TradePiecesBonus[0][3], m_saved[3]);
+}
+
+// The engine itself: --dnafile reads the weights before the log is opened.
+struct EngineRun {
+  int iStatus;
+  std::string out;
+  std::string err;
+};
+
+EngineRun RunEngine(const fs::path& dir, const std::string& arguments) {
+  const std::string command = "cd '" + dir.string() + "' && '" VANTREL_BINARY "' " + arguments +
+                              " </dev/null >stdout.txt 2>stderr.txt";
+  const int iRaw = std::system(command.c_str());
+  EngineRun run{WIFEXITED(iRaw) ? WEXITSTATUS(iRaw) : -1000, ReadFileBytes(dir / "stdout.txt"),
+                ReadFileBytes(dir / "stderr.txt")};
+  fs::remove(dir / "stdout.txt");
+  fs::remove(dir / "stderr.txt");
+  return run;
+}
+
+TEST_F(EvalDnaCommandTest, EngineWithMissingDnaFilePanics) {
+  const EngineRun run = RunEngine(m_dir, "--dnafile nosuch");
+  EXPECT_EQ(run.iStatus, 255);
+  EXPECT_NE(run.out.find("Failed to open file \"nosuch\"\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.err.find("Vantrel PANIC 0xb ("), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("Location: main at line "), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("\nnosuch\n"), std::string::npos) << run.err;
+  // The log is opened after the command line, so nothing reaches it.
+  for (const auto& entry : fs::directory_iterator(m_dir)) {
+    ADD_FAILURE() << "left behind: " << entry.path();
+  }
+}
+
+TEST_F(EvalDnaCommandTest, EngineLoadsDnaFileAtStartUp) {
+  SetWeights(std::vector<INT>(DNA_WEIGHT_COUNT, 3));
+  const std::string text = DnaText();
+  const std::string path = PathOf("threes.dna");
+  ASSERT_TRUE(WriteEvalDnaFile(path.c_str()));
+  SetWeights(m_saved);
+
+  const EngineRun run = RunEngine(
+      m_dir, "--logfile engine.log --dnafile '" + path + "' --batch --command \"evaldna dump\"");
+  EXPECT_NE(run.out.find("EvalDNA: " + text + "\n"), std::string::npos) << run.out;
 }
 
 }  // namespace
