@@ -1,0 +1,75 @@
+// Shared by the board tests and the perft benchmark: one-time table set-up,
+// heap-allocated searcher contexts loaded from FEN, and the perft counter
+// (every node counted, leaves apart), as the engine's perft command counts.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "board/data.h"
+#include "board/fen.h"
+#include "board/generate.h"
+#include "board/move.h"
+#include "platform/posix.h"
+#include "search/context.h"
+
+namespace perft {
+
+inline void EnsureBoardTables() {
+  static std::once_flag s_once;
+  std::call_once(s_once, [] {
+    InitializeSignatures();
+    InitializeSquareColors();
+    InitializeVectorDelta();
+    InitializeExchangeTable();
+    InitializeDistanceTable();
+  });
+}
+
+struct ContextDeleter {
+  void operator()(SEARCHER_THREAD_CONTEXT* ctx) const { SystemFreeMemory(ctx); }
+};
+using ContextPtr = std::unique_ptr<SEARCHER_THREAD_CONTEXT, ContextDeleter>;
+
+// A whole zeroed context from the heap (it is far too big for a stack),
+// set up with the light initialiser.  Null when the FEN is refused.
+inline ContextPtr NewContext(const std::string& fen) {
+  EnsureBoardTables();
+  POSITION pos{};
+  if (!FenToPosition(&pos, fen.c_str())) return nullptr;
+  ContextPtr ctx(static_cast<SEARCHER_THREAD_CONTEXT*>(SystemAllocateMemory(sizeof(SEARCHER_THREAD_CONTEXT))));
+  InitializeSearcherContext(&pos, ctx.get());
+  return ctx;
+}
+
+struct COUNTS {
+  UINT64 uLeaves = 0;
+  UINT64 uTotal = 0;  // every node, the root included: the moves made plus one
+};
+
+inline void Count(SEARCHER_THREAD_CONTEXT* ctx, ULONG uDepth, COUNTS* pCounts) {
+  pCounts->uTotal++;
+  if (uDepth == 0) {
+    pCounts->uLeaves++;
+    return;
+  }
+  GenerateMoves(ctx, GENERATE_PLAIN, g_mvNone);
+  const MOVE_STACK& stack = ctx->sMoveStack;
+  const ULONG uPly = ctx->uPly;
+  for (ULONG u = stack.uBegin[uPly]; u < stack.uEnd[uPly]; u++) {
+    const MOVE mv = stack.mvf[u].mv;
+    if (MakeMove(ctx, mv)) {
+      Count(ctx, uDepth - 1, pCounts);
+      UnmakeMove(ctx, mv);
+    }
+  }
+}
+
+inline COUNTS Perft(SEARCHER_THREAD_CONTEXT* ctx, ULONG uDepth) {
+  COUNTS counts;
+  Count(ctx, uDepth, &counts);
+  return counts;
+}
+
+}  // namespace perft
