@@ -1,10 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <regex>
+#include <string>
 
 #include "platform/child_process.h"
 #include "platform/posix.h"
+
+// Under a sanitizer the allocator must fail like the C library's (return
+// null) instead of aborting, or a refused request cannot be seen.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+#endif
+#if defined(__SANITIZE_THREAD__)
+extern "C" const char* __tsan_default_options() { return "allocator_may_return_null=1"; }
+#endif
 
 namespace {
 
@@ -40,17 +49,21 @@ TEST(MemoryTest, FreeOfNullPanics) {
 // A request the heap cannot meet is the code-3 panic with the error code and
 // the full 64-bit size, never a null block.
 TEST(MemoryTest, RefusedAllocationPanicsWithSize) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  GTEST_SKIP() << "the sanitizer's allocator aborts on impossible sizes instead of failing";
-#else
   const std::size_t uHuge = SIZE_MAX / 2;
   CHILD_RESULT r = RunInChild([&] { SystemAllocateMemory(uHuge); });
   ASSERT_TRUE(r.fExited);
   EXPECT_EQ(r.iStatus, 255);
-  std::regex first("Vantrel PANIC 0x3 \\(\\(nil\\), 0x[0-9a-f]+, 0xc, 0x7fffffffffffffff\\)\n"
-                   "Location: posix at line [0-9]+\n\n[-]{64}\n");
-  EXPECT_TRUE(std::regex_match(r.sStderr, first)) << r.sStderr;
-#endif
+  const std::string sStart = "Vantrel PANIC 0x3 ((nil), 0x";
+  const std::string sRest = ", 0xc, 0x7fffffffffffffff)\nLocation: posix at line ";
+  const std::string sEnd = "\n\n" + std::string(64, '-') + "\n";
+  // A sanitizer may put a warning of its own in front.
+  std::size_t uAt = r.sStderr.find(sStart);  // value 2: the "HeapAlloc" text
+  ASSERT_NE(uAt, std::string::npos) << r.sStderr;
+  const std::string sReport = r.sStderr.substr(uAt);
+  EXPECT_NE(sReport.find(sRest), std::string::npos) << "error code ENOMEM and the size: " << sReport;
+  EXPECT_TRUE(sReport.size() > sEnd.size() &&
+              sReport.compare(sReport.size() - sEnd.size(), sEnd.size(), sEnd) == 0)
+      << sReport;
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <regex>
 #include <string>
 #include <thread>
 
@@ -20,18 +19,21 @@ void DumpHook(std::uintptr_t uPosition, std::uintptr_t uMove) {
 TEST(PanicTest, Code11ReportsFileNameAndEndsWithMinusOne) {
   TempDirectory dir;
   std::string sLog = dir / "test.log";
+  // The child is a fork: these texts have the same addresses there.
+  static const char kWhat[] = "Bad DNA file";
+  static const char kFile[] = "missing.dna";
+  static const char kMode[] = "read";
   CHILD_RESULT r = RunInChild([&] {
     g_pLogFile = std::fopen(sLog.c_str(), "wb+");
     SystemSetPanicHooks(&BannerHook, &DumpHook);
-    Panic(11, "Bad DNA file", "missing.dna", "read", 0, "main", 42);
+    Panic(11, kWhat, kFile, kMode, 0, "main", 42);
   });
   ASSERT_TRUE(r.fExited);
   EXPECT_EQ(r.iStatus, 255);
-  std::regex report(
-      "Vantrel PANIC 0xb \\(0x[0-9a-f]+, 0x[0-9a-f]+, 0x[0-9a-f]+, \\(nil\\)\\)\n"
-      "Location: main at line 42\n\n"
-      "BANNER\n" + kSeparator + "missing.dna\n");
-  EXPECT_TRUE(std::regex_match(r.sStderr, report)) << r.sStderr;
+  char szFirst[256];
+  std::snprintf(szFirst, sizeof(szFirst), "Vantrel PANIC 0xb (%p, %p, %p, (nil))\nLocation: main at line 42\n\n",
+                static_cast<const void*>(kWhat), static_cast<const void*>(kFile), static_cast<const void*>(kMode));
+  EXPECT_EQ(r.sStderr, std::string(szFirst) + "BANNER\n" + kSeparator + "missing.dna\n");
   EXPECT_EQ(ReadWholeFile(sLog), r.sStderr) << "the log must hold the whole report";
 }
 
