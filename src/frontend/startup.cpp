@@ -13,6 +13,7 @@
 #include "eval/dna.h"
 #include "eval/threat.h"
 #include "frontend/logfile.h"
+#include "game/gamelist.h"
 #include "frontend/options.h"
 #include "platform/posix.h"
 
@@ -67,9 +68,7 @@ void CleanupHashTablePlaceholder() {
 void InitializeParallelSearchPlaceholder() {}
 void CleanupHelperThreadsPlaceholder() {}
 
-// No game record and no book yet.
-void ResetGameToStartPlaceholder() {}
-void SetComputerPlayerPlaceholder() {}
+// No book yet.
 void ResetBookProbeFailuresPlaceholder() {}
 void CleanupBookPlaceholder() {}
 
@@ -273,9 +272,9 @@ void ParseCommandLine(int argc, char* argv[]) {
 
 FLAG PreGameReset(FLAG fResetBoard) {
   if (fResetBoard) {
-    ResetGameToStartPlaceholder();
+    ResetGameToStart();
   }
-  SetComputerPlayerPlaceholder();
+  SetComputerPlayer();
   ClearHistoryPlaceholder();
   ClearHashTablePlaceholder();
   ResetBookProbeFailuresPlaceholder();

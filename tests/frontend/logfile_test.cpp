@@ -216,12 +216,29 @@ TEST(LogfileBinary, BannerAndWeightsGoToTheLog) {
   ASSERT_NE(szDna, nullptr);
   const std::string dna = szDna;
   std::free(szDna);
-  ASSERT_GT(dna.size(), 8191u) << "the weights are longer than one printer call";
   EXPECT_NE(log.find("    Logging Eval DNA.\n" + dna + "    IID R-factor: 2 ply\n"), std::string::npos)
-      << "the whole weight text follows the DNA line in the log";
+      << "the weight text follows the DNA line in the log";
   EXPECT_EQ(r.out.find(dna.substr(0, dna.find('\n'))), std::string::npos)
       << "the weights never reach the console";
   EXPECT_NE(r.out.find("    Logging Eval DNA.\n    IID R-factor: 2 ply\n"), std::string::npos);
+}
+
+TEST(LogfileBinary, WideWeightsAreLoggedWhole) {
+  // Weights of nine digits and a sign make the text longer than one
+  // printer call holds (8191 characters); none of it may be lost.
+  std::string dna;
+  for (const DNA_ENTRY& entry : g_DnaTable) {
+    for (ULONG u = 0; u < entry.uCount; u++) dna += (u == 0 ? "" : ",") + std::string("-99999999");
+    dna += "\n";
+  }
+  ASSERT_GT(dna.size(), 8191u);
+  ScratchDir dir;
+  WriteFile(dir / "wide.dna", dna);
+  const auto r = RunEngine(kBinary, {"--dnafile", "wide.dna"}, dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string log = ReadFile(dir / "vantrel.log");
+  EXPECT_NE(log.find("    Logging Eval DNA.\n" + dna + "    IID R-factor: 2 ply\n"), std::string::npos)
+      << log.size();
 }
 
 TEST(LogfileBinary, ThreeStartsKeepTwoBackups) {

@@ -319,7 +319,10 @@ TEST(Binary, NormalStartPrintsBannerAndEndsWithZero) {
   const auto r = RunEngine(kBinary, {}, dir.path());
   ASSERT_FALSE(r.timedOut);
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out.rfind("Setting up, please wait...\nVantrel 1.00 (built on ", 0), 0u) << r.out;
+  EXPECT_EQ(r.out.rfind("Setting up, please wait...\n", 0), 0u) << r.out;
+  const std::size_t banner = r.out.find("\nVantrel 1.00 (built on ");
+  ASSERT_NE(banner, std::string::npos) << r.out;
+  EXPECT_LT(banner, r.out.find("MAIN THREAD: thread terminating.\n"));
   EXPECT_NE(r.out.find("    Multiprocessor enabled; 1 searcher thread\n"), std::string::npos);
   EXPECT_NE(r.out.find("    Hash sizes: 1 Mb (main)"), std::string::npos);
   EXPECT_NE(r.out.find("MAIN THREAD: thread terminating.\n"), std::string::npos);
