@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "board/fen.h"
 #include "eval/dna.h"
 #include "frontend/banner.h"
 #include "frontend/options.h"
 #include "frontend/startup.h"
+#include "game/gamelist.h"
 #include "platform/posix.h"
 #include "startup_run.h"
 
@@ -212,6 +214,34 @@ TEST(ParseCommandLine, ArgumentIsTakenEvenWhenItLooksLikeAnOption) {
   EXPECT_STREQ(g_Options.BookFileName, "--cpus");
   EXPECT_EQ(g_Options.uSearcherThreads, 1u);
   EXPECT_EQ(out, "Error (unknown argument): \"4\"; try --help\n");
+}
+
+// ---------------------------------------------------------------- new game
+
+std::string GameFen() {
+  char* sz = PositionToFen(GetRootPosition());
+  std::string fen = sz ? sz : "";
+  SystemFreeMemoryIfSet(sz);
+  return fen;
+}
+
+TEST(PreGameReset, ResetsTheBoardOnlyWhenAsked) {
+  const char* kOther = "4k3/8/8/8/8/8/8/4K2R w K - 0 1";
+  struct Case {
+    FLAG fResetBoard;
+    bool startPosition;
+  };
+  for (const Case c : {Case{TRUE, true}, Case{FALSE, false}}) {
+    Parse({"--logfile", "-"});
+    g_Options.PostLines = 0;  // no board dump
+    ASSERT_TRUE(ResetGameFromFen(kOther));
+    const std::string other = GameFen();
+    ASSERT_TRUE(ResetGameFromFen(START_FEN));
+    const std::string start = GameFen();
+    ASSERT_TRUE(ResetGameFromFen(kOther));
+    EXPECT_EQ(PreGameReset(c.fResetBoard), 1u);
+    EXPECT_EQ(GameFen(), c.startPosition ? start : other) << "fResetBoard " << c.fResetBoard;
+  }
 }
 
 // ---------------------------------------------------------------- banner
