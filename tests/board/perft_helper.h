@@ -66,6 +66,28 @@ inline void Count(SEARCHER_THREAD_CONTEXT* ctx, ULONG uDepth, COUNTS* pCounts) {
   }
 }
 
+// Coordinate text of a move: e2e4, e7e8q, e1g1.
+inline std::string MoveText(MOVE mv) {
+  std::string s;
+  s += static_cast<char>('a' + FILE(mv.cFrom));
+  s += static_cast<char>('0' + RANK(mv.cFrom));
+  s += static_cast<char>('a' + FILE(mv.cTo));
+  s += static_cast<char>('0' + RANK(mv.cTo));
+  if (mv.pPromoted != EMPTY) s += " pnbrqk"[PIECE_TYPE(mv.pPromoted)];
+  return s;
+}
+
+// The move with that coordinate text among the plain generation of the
+// context's position (so it carries the generator's flags), or 0.
+inline MOVE FindMove(SEARCHER_THREAD_CONTEXT* ctx, const std::string& text) {
+  GenerateMoves(ctx, GENERATE_PLAIN, g_mvNone);
+  const MOVE_STACK& stack = ctx->sMoveStack;
+  for (ULONG u = stack.uBegin[ctx->uPly]; u < stack.uEnd[ctx->uPly]; u++) {
+    if (MoveText(stack.mvf[u].mv) == text) return stack.mvf[u].mv;
+  }
+  return MOVE{0};
+}
+
 inline COUNTS Perft(SEARCHER_THREAD_CONTEXT* ctx, ULONG uDepth) {
   COUNTS counts;
   Count(ctx, uDepth, &counts);

@@ -151,15 +151,7 @@ ULONG CountCheckers(const POSITION* pos) {
   return uCount;
 }
 
-std::string MoveText(MOVE mv) {
-  std::string s;
-  s += static_cast<char>('a' + FILE(mv.cFrom));
-  s += static_cast<char>('0' + RANK(mv.cFrom));
-  s += static_cast<char>('a' + FILE(mv.cTo));
-  s += static_cast<char>('0' + RANK(mv.cTo));
-  if (mv.pPromoted != EMPTY) s += " nbrq"[PIECE_TYPE(mv.pPromoted) - 1];
-  return s;
-}
+using perft::MoveText;
 
 std::string Fen(const POSITION* pos) {
   char* sz = PositionToFen(pos);
