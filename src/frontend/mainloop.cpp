@@ -85,10 +85,7 @@ COMMAND(QuitCommand) {
   SystemShortSleep();
 }
 
-// Splits the working copy into at most MAX_ARGS tokens in place.  Double
-// quotes toggle grouping and braces open and close it; grouped white space
-// does not end a token, and the quote and brace characters stay in it.
-static ULONG _Tokenize(char* sz, char* argv[]) {
+ULONG TokenizeInputLine(char* sz, char* argv[]) {
   ULONG argc = 0;
   char* p = sz;
   while (argc < MAX_ARGS) {
@@ -169,7 +166,7 @@ void ParseUserInput(FLAG fSearching) {
   szInput[uLen] = '\0';
   char* szWork = SystemStrDup(szInput);
   char* argv[MAX_ARGS + 1] = {};
-  ULONG argc = fComment ? 0 : _Tokenize(szWork, argv);
+  ULONG argc = fComment ? 0 : TokenizeInputLine(szWork, argv);
 
   if (argc == 0) {
     // A comment or a blank line: nothing runs.

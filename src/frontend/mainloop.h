@@ -20,6 +20,12 @@ void ParseUserInput(FLAG fSearching);
 // StatusLine is off).
 void ShowStatusPrompt();
 
+// Splits a line in place into at most MAX_ARGS tokens stored in argv; the
+// rest of the line is ignored.  Double quotes toggle grouping and braces
+// open and close it; grouped white space does not end a token, and the
+// quote and brace characters stay in it.  Returns the token count.
+ULONG TokenizeInputLine(char* szLine, char* argv[]);
+
 // 1 when the text parses as a FEN.
 FLAG LooksLikeFen(const char* szText);
 
