@@ -6,10 +6,7 @@
 #include "board/data.h"
 #include "platform/posix.h"
 
-namespace {
-
-// Failure texts, in the order of their numbers.
-const char* const g_szVerifyFailure[] = {
+const char* const g_szVerifyFailure[VERIFY_FAILURE_TEXTS] = {
     "Pawn signature mismatch",
     "Main signature mismatch",
     "Invalid enpassant square",
@@ -32,6 +29,8 @@ const char* const g_szVerifyFailure[] = {
     "Extra pieces on board that are not accounted for",
     "Fifty move counter is too high",
 };
+
+namespace {
 
 enum VERIFY_FAILURE {
   PAWN_SIGNATURE,
@@ -56,6 +55,10 @@ enum VERIFY_FAILURE {
   UNACCOUNTED,
 };
 
+// A square number of the board; list entries and the en-passant square of a
+// corrupted position may hold any 32-bit value.
+bool IsBoardSquare(COOR sq) { return sq < 128 && IS_ON_BOARD(sq); }
+
 [[noreturn]] void VerifyFailed(const POSITION* pos, VERIFY_FAILURE e) {
   Panic(2, pos, g_szVerifyFailure[e], 0, 0, "board", 443);
 }
@@ -71,12 +74,20 @@ FLAG VerifyPosition(const POSITION* pos) {
   ULONG uPieces[2][8] = {};
   ULONG c;
 
+  // The signatures are recomputed by indexing the key tables with the piece
+  // codes and the castling rights, so values that no table row exists for
+  // are reported before they could be looked up.
+  for (COOR sq = A8; sq <= H1; sq++) {
+    if (IS_ON_BOARD(sq) && pos->rgSquare[sq].pPiece > WHITE_KING) VerifyFailed(pos, STRANGE_BITS);
+  }
+  if (pos->bvCastleInfo > CASTLE_ALL_POSSIBLE) VerifyFailed(pos, MAIN_SIGNATURE);
+
   if (ComputeNonPawnSignature(pos) != pos->sigNonPawn) VerifyFailed(pos, MAIN_SIGNATURE);
   if (ComputePawnSignature(pos) != pos->sigPawn) VerifyFailed(pos, PAWN_SIGNATURE);
 
   if (pos->cEpSquare != ILLEGAL_COORD && pos->cEpSquare != 0) {
     const ULONG uRow = pos->cEpSquare & 0xF0;
-    if (!IS_ON_BOARD(pos->cEpSquare) || (uRow != 0x50 && uRow != 0x20)) {
+    if (!IsBoardSquare(pos->cEpSquare) || (uRow != 0x50 && uRow != 0x20)) {
       VerifyFailed(pos, EP_SQUARE);
     }
   }
@@ -99,7 +110,7 @@ FLAG VerifyPosition(const POSITION* pos) {
     // disagreement.
     for (ULONG i = 0; i < pos->uPawnCount[c] && i < ARRAY_LENGTH(pos->cPawns[c]); i++) {
       const COOR sq = pos->cPawns[c][i];
-      if (!IS_ON_BOARD(sq)) continue;
+      if (!IsBoardSquare(sq)) continue;
       if (pos->rgSquare[sq].pPiece != MAKE_PIECE(PAWN, c)) VerifyFailed(pos, PAWN_LIST_SQUARE);
       if (pos->rgSquare[sq].uIndex != i) VerifyFailed(pos, PAWN_LIST_INDEX);
       iPawnMaterial[c] += 100;
@@ -108,7 +119,7 @@ FLAG VerifyPosition(const POSITION* pos) {
 
     for (ULONG i = 0; i < pos->uNonPawnCount[c][0] && i < ARRAY_LENGTH(pos->cNonPawns[c]); i++) {
       const COOR sq = pos->cNonPawns[c][i];
-      if (!IS_ON_BOARD(sq)) VerifyFailed(pos, PIECE_LIST_SQUARE);
+      if (!IsBoardSquare(sq)) VerifyFailed(pos, PIECE_LIST_SQUARE);
       const PIECE p = pos->rgSquare[sq].pPiece;
       if (pos->rgSquare[sq].uIndex != i) VerifyFailed(pos, PIECE_LIST_INDEX);
       if (i == 0 && !IS_KING(p)) VerifyFailed(pos, PIECE_LIST_KING);

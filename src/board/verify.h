@@ -5,5 +5,10 @@
 #include "board/chess.h"
 #include "platform/types.h"
 
+// The failure texts, in the order of their numbers; the panic report's second
+// value points at one of them.
+#define VERIFY_FAILURE_TEXTS 21
+extern const char* const g_szVerifyFailure[VERIFY_FAILURE_TEXTS];
+
 // 1 when the position is consistent; otherwise never returns.
 FLAG VerifyPosition(const POSITION* pos);
