@@ -61,7 +61,7 @@ void MainLoop() {
 
 void ShowStatusPrompt() {
   if (g_Options.StatusLine == 0 || g_Options.Xboard) return;
-  char szPonder[256] = "_";
+  char szPonder[64] = "_";  // a SAN text is at most a few characters
   if (g_Options.PonderingNow == 1 && g_Options.MoveToPonder.uMove != 0) {
     const char* szSan = MoveToSan(g_Options.MoveToPonder, &g_RootPosition);
     std::snprintf(szPonder, sizeof(szPonder), "_[pondering %s] ", TextOrNull(szSan));
