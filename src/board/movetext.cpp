@@ -26,14 +26,16 @@ char g_szSan[16];
 char g_szCoordinate[8];
 char g_szSquare[3];
 
-// The scratch context for trying candidate moves; only its leading fields
-// (through the ply records) exist.
+// The scratch context for trying candidate moves.  Only its leading fields
+// are set up, but it is allocated whole: the move scorers that generation
+// runs read fields behind the ply records (the killer moves).  The untouched
+// caches cost address space only.
 SEARCHER_THREAD_CONTEXT* g_SanParseContext = nullptr;
 
 SEARCHER_THREAD_CONTEXT* SanParseContext() {
   if (g_SanParseContext == nullptr) {
     g_SanParseContext =
-        static_cast<SEARCHER_THREAD_CONTEXT*>(SystemAllocateMemory(SEARCHER_CONTEXT_LIGHT_SIZE));
+        static_cast<SEARCHER_THREAD_CONTEXT*>(SystemAllocateMemory(sizeof(SEARCHER_THREAD_CONTEXT)));
   }
   return g_SanParseContext;
 }
