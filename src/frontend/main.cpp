@@ -1,5 +1,6 @@
 // The engine's entry point: start-up, the banner, the input system, the main
 // loop and the orderly exit.
+#include "board/dump.h"
 #include "frontend/banner.h"
 #include "frontend/input.h"
 #include "frontend/mainloop.h"
@@ -13,9 +14,9 @@ int main(int argc, char* argv[]) {
     Trace("main: Operating system dependent init code failed, aborting.\n");
     SystemExitProcess(-1);
   }
-  // A panic report from here on carries the banner; the position and move
-  // dump of codes 1 and 6 is not registered yet.
-  SystemSetPanicHooks(PrintBanner, nullptr);
+  // A panic report from here on carries the banner, and for the codes that
+  // concern a position and a move, a dump of both.
+  SystemSetPanicHooks(PrintBanner, PanicDumpHook);
 
   InitializeEngine(argc, argv);
   PrintBanner();
