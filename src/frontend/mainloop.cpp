@@ -64,7 +64,7 @@ void ShowStatusPrompt() {
   char szPonder[64] = "_";  // a SAN text is at most a few characters
   if (g_Options.PonderingNow == 1 && g_Options.MoveToPonder.uMove != 0) {
     const char* szSan = MoveToSan(g_Options.MoveToPonder, &g_RootPosition);
-    std::snprintf(szPonder, sizeof(szPonder), "_[pondering %s] ", TextOrNull(szSan));
+    std::snprintf(szPonder, sizeof(szPonder), "_[pondering %.40s] ", TextOrNull(szSan));
   }
   char szLine[256];
   std::snprintf(szLine, sizeof(szLine), "%s%s(move %u)_", szPonder,
