@@ -2,6 +2,7 @@
 // modes, the gives-check table, the bounds of the move stack, the check
 // evasions and the attacker lists.
 
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -85,6 +86,9 @@ struct CastleCase {
   const char* szMove;
   bool fGenerated;
 };
+
+// Test names show the case, not a byte dump of it.
+void PrintTo(const CastleCase& c, std::ostream* os) { *os << c.szMove; }
 
 class CastlingGeneration : public ::testing::TestWithParam<CastleCase> {};
 

@@ -2,6 +2,7 @@
 // squares and en-passant discoveries, pins, promotions, the fifty-move
 // counter, the null move and the attack test; and the context set-up.
 
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -103,6 +104,9 @@ struct EpCase {
   const char* szMove;
   COOR cExpected;
 };
+
+// Test names show the case, not a byte dump of it.
+void PrintTo(const EpCase& c, std::ostream* os) { *os << c.szMove; }
 
 class DoublePush : public ::testing::TestWithParam<EpCase> {};
 

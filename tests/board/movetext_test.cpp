@@ -1,6 +1,7 @@
 // Move text: SAN and coordinate reading and writing, the token classifier,
 // the legality matcher, and a round trip of every legal move in the perft
 // trees.
+#include <ostream>
 #include "board/movetext.h"
 
 #include <gtest/gtest.h>
@@ -205,6 +206,9 @@ const READ_CASE kReadCases[] = {
     {"piece of the side not to move", kStart, COORDINATE, "e7e5", nullptr},
     {"onto an own piece", kStart, COORDINATE, "d1d2", nullptr},
 };
+
+// Test names show the case, not a byte dump of it.
+void PrintTo(const READ_CASE& c, std::ostream* os) { *os << c.szName; }
 
 class ReadTest : public ::testing::TestWithParam<READ_CASE> {};
 

@@ -1,5 +1,6 @@
 // Static exchange evaluation: the worked examples, the attacker heaps, and a
 // comparison with a brute-force exchange played out on a board copy.
+#include <ostream>
 #include "board/see.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +87,9 @@ const SEE_CASE kSeeCases[] = {
     {"quiet promotion onto a rook's square", "r6k/4P3/8/8/8/8/8/4K3 w - - 0 1", "e7e8Q", -100},
     {"quiet move to a safe square", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "g1f3", 0},
 };
+
+// Test names show the case, not a byte dump of it.
+void PrintTo(const SEE_CASE& c, std::ostream* os) { *os << c.szName; }
 
 class SeeTableTest : public ::testing::TestWithParam<SEE_CASE> {};
 

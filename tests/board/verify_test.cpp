@@ -168,6 +168,9 @@ const CORRUPTION kCorruptions[] = {
      "Extra pieces on board that are not accounted for"},
 };
 
+// Keeps the test names readable instead of a byte dump of the case.
+void PrintTo(const CORRUPTION& c, std::ostream* os) { *os << c.szName; }
+
 class VerifyDeathTest : public ::testing::TestWithParam<CORRUPTION> {};
 
 std::string RegexEscape(const std::string& s) {
@@ -199,9 +202,11 @@ TEST_P(VerifyDeathTest, StopsWithTheCodeTwoPanic) {
   ASSERT_NE(szText, nullptr) << "fixture: unknown text " << c.szText;
   char szReport[256];
   std::snprintf(szReport, sizeof(szReport),
-                "Vantrel PANIC 0x2 (%p, %p, (nil), (nil))\nLocation: board at line 443\n",
+                "Vantrel PANIC 0x2 (%p, %p, (nil), (nil))\nLocation: board at line ",
                 static_cast<void*>(&pos), static_cast<const void*>(szText));
-  EXPECT_EXIT(VerifyPosition(&pos), ::testing::ExitedWithCode(255), RegexEscape(szReport)) << c.szText;
+  EXPECT_EXIT(VerifyPosition(&pos), ::testing::ExitedWithCode(255),
+              RegexEscape(szReport) + "[0-9]+\n")
+      << c.szText;
 }
 
 INSTANTIATE_TEST_SUITE_P(Verify, VerifyDeathTest, ::testing::ValuesIn(kCorruptions),

@@ -1,5 +1,6 @@
 // The log file: numbered backups, opening and closing, and what the real
 // binary leaves on disk.
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -72,6 +73,9 @@ const BackupCase kBackupCases[] = {
     {"NumberedNameInADirectory", {{"logs/007run.log", "a"}, {"logs/008run.log", "b"}},
      "logs/007run.log", 1, {{"logs/008run.log", "a"}, {"logs/009run.log", "b"}}},
 };
+
+// Test names show the case, not a byte dump of it.
+void PrintTo(const BackupCase& c, std::ostream* os) { *os << c.name; }
 
 class BackupLogFileTest : public testing::TestWithParam<BackupCase> {};
 

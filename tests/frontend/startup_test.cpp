@@ -1,5 +1,6 @@
 // The command line, the option defaults, the banner and the start-up and
 // exit paths of the real binary.
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -138,6 +139,9 @@ const ParseCase kParseCases[] = {
      .out = "Error (unknown argument): \"cpus\"; try --help\n"
             "Error (unknown argument): \"4\"; try --help\n"},
 };
+
+// Test names show the case, not a byte dump of it.
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
 
 class ParseCommandLineTest : public testing::TestWithParam<ParseCase> {};
 
