@@ -224,7 +224,11 @@ TEST_F(InputThreadTest, EndOfInputRunsWhatIsQueuedThenRaisesTheExitFlag) {
 
 TEST_F(InputThreadTest, QuitEndsTheThreadAndNothingAfterItIsQueued) {
   Write("post\nquit\nnew\n");
-  EXPECT_EQ(Read(), "<null>");
+  // "post" may be taken off the queue before the thread has read "quit";
+  // what must never come is a line after the quit.
+  std::string first = Read();
+  if (first == "post\n") first = Read();
+  EXPECT_EQ(first, "<null>");
   EXPECT_EQ(g_fExit.load(), 1u);
   for (int i = 0; i < 100 && !g_fInputClosed.load(); i++) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
