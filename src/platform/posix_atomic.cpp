@@ -2,10 +2,6 @@
 
 #include <atomic>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
-
 #include "platform/posix.h"
 
 ULONG CompareAndSwap(ULONG* pWord, ULONG uNew, ULONG uComparand) {
@@ -20,13 +16,12 @@ ULONG AtomicIncrement(ULONG* pWord) {
   return std::atomic_ref<ULONG>(*pWord).fetch_add(1, std::memory_order_seq_cst) + 1;
 }
 
+// A plain busy-wait on the word: every try is one compare-exchange, with no
+// pause, yield or back-off in between.
 ULONG AcquireSpinLock(ULONG* pLock) {
   ULONG uFailedTries = 0;
   while (CompareAndSwap(pLock, 1, 0) != 0) {
     ++uFailedTries;
-#if defined(__x86_64__) || defined(__i386__)
-    _mm_pause();  // eases the other hyperthread; no sleep, no system call
-#endif
   }
   return uFailedTries;
 }
