@@ -96,7 +96,7 @@ void InitializeVectorDelta() {
                                      g_VectorDelta[i].iDelta);
   }
   if (iSum != kVectorDeltaChecksum) {
-    Panic(7, 0, "vector/delta", iSum, kVectorDeltaChecksum, "data", __LINE__);
+    Panic(7, 0, "vector/delta", iSum, kVectorDeltaChecksum, "data", 181);
   }
 }
 
@@ -120,7 +120,7 @@ ULONG AttackerValue(ULONG uBit) {
     case 2: return g_PieceData[QUEEN].uValue;
     default: break;
   }
-  Panic(4, 0, 0, 0, 0, "data", __LINE__);
+  Panic(4, 0, 0, 0, 0, "data", 495);
 }
 
 // Plays out the exchange on a square holding piece p with the given white

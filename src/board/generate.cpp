@@ -119,7 +119,7 @@ void GenerateKingMovesWhite(MOVE_STACK* pStack, const POSITION* pos, COOR c) {
 }
 
 void GenerateInvalidPiece(MOVE_STACK*, const POSITION*, COOR) {
-  Panic(4, 0, 0, 0, 0, "generate", __LINE__);
+  Panic(4, 0, 0, 0, 0, "generate", 2067);
 }
 
 const PIECE_GENERATOR g_pfnGenerate[14] = {

@@ -171,7 +171,7 @@ void GenerateBlackPawnEscapes(MOVE_STACK* pStack, const POSITION* pos, COOR c, C
 }
 
 void GenerateEscapesInvalidPiece(MOVE_STACK*, const POSITION*, COOR, COOR, COOR) {
-  Panic(4, 0, 0, 0, 0, "generate", __LINE__);
+  Panic(4, 0, 0, 0, 0, "generate", 2099);
 }
 
 const PIECE_ESCAPE_GENERATOR g_pfnGenerateEscapes[14] = {

@@ -424,4 +424,21 @@ TEST(GetAttackersForSee, ListsPawnsFirstThenPiecesFromTheListEndKingLast) {
   EXPECT_EQ(list.rgItems[0].cLoc, static_cast<COOR>(Sq("b6")));
 }
 
+// ---------------------------------------------------------------- fatal slots
+
+// A piece code without a generator stops the engine with the code-4 report,
+// whose location names the generator's module and its fixed line.
+TEST(GenerateDeathTest, InvalidPieceSlotsPanicWithTheirLocation) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  ContextPtr ctx = NewContext("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
+  ASSERT_NE(ctx, nullptr);
+  MOVE_STACK* pStack = &ctx->sMoveStack;
+  const POSITION* pos = &ctx->sPosition;
+  const char kReport[] = "Vantrel PANIC 0x4 \\(\\(nil\\), \\(nil\\), \\(nil\\), \\(nil\\)\\)\n";
+  EXPECT_EXIT(g_pfnGenerate[WHITE_PAWN](pStack, pos, Sq("e2")), ::testing::ExitedWithCode(255),
+              std::string(kReport) + "Location: generate at line 2067\n");
+  EXPECT_EXIT(g_pfnGenerateEscapes[WHITE_KING](pStack, pos, Sq("e1"), Sq("e1"), Sq("e8")),
+              ::testing::ExitedWithCode(255), std::string(kReport) + "Location: generate at line 2099\n");
+}
+
 }  // namespace
