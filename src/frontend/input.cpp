@@ -110,7 +110,9 @@ ULONG InputThreadLoop(void* /*pArgument*/) {
       SystemFreeMemory(p->szText);
       SystemFreeMemory(p);
     }
-    _SetPendingCount(0);
+    // All bits set: a search still running polls the queue, finds the exit
+    // flag in the dispatcher and stops for the quit.
+    _SetPendingCount(static_cast<ULONG>(-1));
   }
   g_fInputClosed = 1;
   _SyncSemaphoreLocked();

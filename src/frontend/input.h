@@ -15,7 +15,8 @@ struct INPUT_EVENT {
   char* szText;  // heap copy, owned by the event until it is dequeued
 };
 
-// The number of queued events.  Read without the lock only to compare with 0.
+// The number of queued events; all bits set once the input thread has ended
+// on a quit.  Read without the lock only to compare with 0.
 extern ULONG PendingInputEvents;
 
 // 1 once a queued piece started with "quit", or once standard input has

@@ -234,6 +234,9 @@ TEST_F(InputThreadTest, QuitEndsTheThreadAndNothingAfterItIsQueued) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   EXPECT_TRUE(g_fInputClosed.load());
+  // The ended thread leaves the count non-zero (all bits set), so that the
+  // clock check of a running search still looks at the input and sees the quit.
+  EXPECT_EQ(NumberOfPendingInputEvents(), static_cast<ULONG>(-1));
   EXPECT_TRUE(DrainQueue().empty());
 }
 
