@@ -3,7 +3,6 @@
 // and the printed answer is compared.
 #include <atomic>
 #include <cstring>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -36,6 +35,25 @@ std::string Fen() {
   std::string s = sz ? sz : "<null>";
   SystemFreeMemoryIfSet(sz);
   return s;
+}
+
+// sLine is szBefore, a number (leading blanks allowed) with exactly
+// uDecimals digits after its point (none and no point for 0), then szAfter.
+bool MatchesWithNumber(const std::string& sLine, const std::string& szBefore,
+                       const std::string& szAfter, std::size_t uDecimals) {
+  if (sLine.size() < szBefore.size() + szAfter.size()) return false;
+  if (sLine.compare(0, szBefore.size(), szBefore) != 0) return false;
+  if (sLine.compare(sLine.size() - szAfter.size(), szAfter.size(), szAfter) != 0) return false;
+  std::string sNumber = sLine.substr(szBefore.size(), sLine.size() - szBefore.size() - szAfter.size());
+  sNumber.erase(0, sNumber.find_first_not_of(' '));
+  const std::size_t uPoint = sNumber.find('.');
+  const std::string sInt = uDecimals == 0 ? sNumber : sNumber.substr(0, uPoint);
+  const std::string sFrac = uDecimals == 0 || uPoint == std::string::npos ? "" : sNumber.substr(uPoint + 1);
+  auto fDigits = [](const std::string& s) {
+    return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
+  };
+  if (uDecimals == 0) return fDigits(sInt);
+  return uPoint != std::string::npos && fDigits(sInt) && fDigits(sFrac) && sFrac.size() == uDecimals;
 }
 
 ULONG Flags() { return std::atomic_ref<ULONG>(g_MoveTimer.bvFlags).load(); }
@@ -90,10 +108,10 @@ TEST_F(CommandTest, PerftPrintsTheLeafAndGenerateCountsOfEachDepth) {
   EXPECT_EQ(lines[1], "2. 400 nodes, 22 generates.");
   EXPECT_EQ(lines[2], "3. 8902 nodes, 443 generates.");
   EXPECT_EQ(lines[3], "4. 197281 nodes, 9766 generates.");
-  EXPECT_TRUE(std::regex_match(
-      lines[4], std::regex("216369 total nodes, 9766 total generates in +[0-9]+\\.[0-9]{2} seconds\\.")))
+  EXPECT_TRUE(MatchesWithNumber(lines[4], "216369 total nodes, 9766 total generates in ",
+                                " seconds.", 2))
       << lines[4];
-  EXPECT_TRUE(std::regex_match(lines[5], std::regex("That's approx [0-9]+ moves/sec"))) << lines[5];
+  EXPECT_TRUE(MatchesWithNumber(lines[5], "That's approx ", " moves/sec", 0)) << lines[5];
 
   lines = Lines(Run("perft 0"));
   ASSERT_EQ(lines.size(), 2u);
