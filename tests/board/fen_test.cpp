@@ -10,18 +10,13 @@
 #include "board/data.h"
 #include "board/fen.h"
 #include "platform/posix.h"
+#include "board_fixture.h"
 
 namespace {
 
 class Fen : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    InitializeSignatures();
-    InitializeSquareColors();
-    InitializeVectorDelta();
-    InitializeExchangeTable();
-    InitializeDistanceTable();
-  }
+  static void SetUpTestSuite() { board_test::EnsureBoardTables(); }
 };
 
 COOR Sq(const char* sz) { return COORD_FROM_FILE_RANK(sz[0] - 'a', sz[1] - '0'); }

@@ -1,13 +1,13 @@
 // Move text: SAN and coordinate reading and writing, the token classifier,
 // the legality matcher, and a round trip of every legal move in the perft
 // trees.
-#include <ostream>
 #include "board/movetext.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,27 +17,11 @@
 #include "board/move.h"
 #include "platform/posix.h"
 #include "search/context.h"
+#include "board_fixture.h"
 
 namespace {
 
-void InitBoardTables() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    InitializeSignatures();
-    InitializeSquareColors();
-    InitializeVectorDelta();
-    InitializeExchangeTable();
-    InitializeDistanceTable();
-  });
-}
-
-POSITION Fen(const char* szFen) {
-  InitBoardTables();
-  POSITION pos;
-  std::memset(&pos, 0, sizeof(pos));
-  EXPECT_TRUE(FenToPosition(&pos, szFen)) << szFen;
-  return pos;
-}
+using board_test::Fen;
 
 std::string Text(const char* sz) { return sz ? sz : "(null)"; }
 

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "board/data.h"
@@ -13,19 +12,11 @@
 #include "board/move.h"
 #include "platform/posix.h"
 #include "search/context.h"
+#include "board_tables.h"
 
 namespace perft {
 
-inline void EnsureBoardTables() {
-  static std::once_flag s_once;
-  std::call_once(s_once, [] {
-    InitializeSignatures();
-    InitializeSquareColors();
-    InitializeVectorDelta();
-    InitializeExchangeTable();
-    InitializeDistanceTable();
-  });
-}
+using board_test::EnsureBoardTables;
 
 struct ContextDeleter {
   void operator()(SEARCHER_THREAD_CONTEXT* ctx) const { SystemFreeMemory(ctx); }

@@ -1,6 +1,5 @@
 // Static exchange evaluation: the worked examples, the attacker heaps, and a
 // comparison with a brute-force exchange played out on a board copy.
-#include <ostream>
 #include "board/see.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +8,7 @@
 #include <array>
 #include <cstring>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,27 +19,11 @@
 #include "board/movetext.h"
 #include "platform/posix.h"
 #include "search/context.h"
+#include "board_fixture.h"
 
 namespace {
 
-void InitBoardTables() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    InitializeSignatures();
-    InitializeSquareColors();
-    InitializeVectorDelta();
-    InitializeExchangeTable();
-    InitializeDistanceTable();
-  });
-}
-
-POSITION Fen(const char* szFen) {
-  InitBoardTables();
-  POSITION pos;
-  std::memset(&pos, 0, sizeof(pos));
-  EXPECT_TRUE(FenToPosition(&pos, szFen)) << szFen;
-  return pos;
-}
+using board_test::Fen;
 
 COOR Square(const char* sz) { return COORD_FROM_FILE_RANK((COOR)(sz[0] - 'a'), (COOR)(sz[1] - '0')); }
 
@@ -265,7 +249,7 @@ bool OtherSideToMove(const std::string& szFen, POSITION* pos) {
   s[i + 1] = (s[i + 1] == 'w') ? 'b' : 'w';
   // No castling rights or en-passant square carry over.
   s = s.substr(0, i + 3) + "- - 0 1";
-  InitBoardTables();
+  board_test::EnsureBoardTables();
   std::memset(pos, 0, sizeof(*pos));
   return FenToPosition(pos, s.c_str()) != 0;
 }

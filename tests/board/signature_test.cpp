@@ -10,6 +10,7 @@
 
 #include "board/data.h"
 #include "board/fen.h"
+#include "board_fixture.h"
 
 namespace {
 
@@ -64,13 +65,7 @@ TEST(Random, MatchesStandardMt19937AcrossRefills) {
 
 class Signatures : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    InitializeSignatures();
-    InitializeSquareColors();
-    InitializeVectorDelta();
-    InitializeExchangeTable();
-    InitializeDistanceTable();
-  }
+  static void SetUpTestSuite() { board_test::EnsureBoardTables(); }
 };
 
 TEST_F(Signatures, KeyVectorsAndBitZero) {

@@ -16,27 +16,11 @@
 #include "board/move.h"
 #include "platform/posix.h"
 #include "search/context.h"
+#include "board_fixture.h"
 
 namespace {
 
-void InitBoardTables() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    InitializeSignatures();
-    InitializeSquareColors();
-    InitializeVectorDelta();
-    InitializeExchangeTable();
-    InitializeDistanceTable();
-  });
-}
-
-POSITION Fen(const char* szFen) {
-  InitBoardTables();
-  POSITION pos;
-  std::memset(&pos, 0, sizeof(pos));
-  EXPECT_TRUE(FenToPosition(&pos, szFen)) << szFen;
-  return pos;
-}
+using board_test::Fen;
 
 const char* const kPerftPositions[] = {
     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",

@@ -13,6 +13,7 @@
 #include "frontend/options.h"
 #include "game/gamelist.h"
 #include "platform/posix.h"
+#include "board/board_tables.h"
 
 namespace {
 
@@ -45,11 +46,7 @@ class GameTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     ASSERT_TRUE(SystemDependentInitialization());
-    InitializeSignatures();
-    InitializeSquareColors();
-    InitializeVectorDelta();
-    InitializeExchangeTable();
-    InitializeDistanceTable();
+    board_test::EnsureBoardTables();
   }
   void SetUp() override {
     std::memset(static_cast<void*>(&g_Options), 0, sizeof(g_Options));
