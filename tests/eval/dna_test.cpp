@@ -18,39 +18,16 @@
 
 #include "board/chess.h"
 #include "eval/dna.h"
+#include "dna_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<INT> CurrentWeights() {
-  std::vector<INT> weights;
-  for (const DNA_ENTRY& entry : g_DnaTable) {
-    weights.insert(weights.end(), entry.pWeights, entry.pWeights + entry.uCount);
-  }
-  return weights;
-}
-
-void SetWeights(const std::vector<INT>& weights) {
-  ASSERT_EQ(weights.size(), DNA_WEIGHT_COUNT);
-  std::size_t i = 0;
-  for (const DNA_ENTRY& entry : g_DnaTable) {
-    for (ULONG u = 0; u < entry.uCount; ++u) entry.pWeights[u] = weights[i++];
-  }
-}
-
-// The DNA text of the current weights as a string ("" when there is none).
-std::string DnaText() {
-  char* sz = EvalDnaToString();
-  std::string text = sz ? sz : "";
-  std::free(sz);
-  return text;
-}
-
-std::string ReadFileBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using dna_test::CurrentWeights;
+using dna_test::DnaText;
+using dna_test::ReadFileBytes;
+using dna_test::SetWeights;
 
 void WriteFileBytes(const fs::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary);
@@ -75,26 +52,7 @@ std::string Join(const std::vector<INT>& weights, const std::string& separator) 
   return out.str();
 }
 
-// Saves the weights before each test and puts them back afterwards, and
-// gives each test its own scratch directory.
-class DnaTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    m_saved = CurrentWeights();
-    char szTemplate[] = "/tmp/vantrel-dna-XXXXXX";
-    ASSERT_NE(mkdtemp(szTemplate), nullptr);
-    m_dir = szTemplate;
-  }
-  void TearDown() override {
-    SetWeights(m_saved);
-    std::error_code ec;
-    fs::remove_all(m_dir, ec);
-  }
-  std::string PathOf(const char* szName) const { return (m_dir / szName).string(); }
-
-  std::vector<INT> m_saved;
-  fs::path m_dir;
-};
+using DnaTest = dna_test::WeightsTest;
 
 std::string GoldenText() {
   return ReadFileBytes(fs::path(VANTREL_SOURCE_DIR) / "tests/eval/dna_default.txt");

@@ -15,37 +15,16 @@
 #include "eval/dna.h"
 #include "frontend/cmd_evaldna.h"
 #include "platform/posix.h"
+#include "eval/dna_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<INT> CurrentWeights() {
-  std::vector<INT> weights;
-  for (const DNA_ENTRY& entry : g_DnaTable) {
-    weights.insert(weights.end(), entry.pWeights, entry.pWeights + entry.uCount);
-  }
-  return weights;
-}
-
-void SetWeights(const std::vector<INT>& weights) {
-  std::size_t i = 0;
-  for (const DNA_ENTRY& entry : g_DnaTable) {
-    for (ULONG u = 0; u < entry.uCount; ++u) entry.pWeights[u] = weights.at(i++);
-  }
-}
-
-std::string DnaText() {
-  char* sz = EvalDnaToString();
-  std::string text = sz ? sz : "";
-  std::free(sz);
-  return text;
-}
-
-std::string ReadFileBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using dna_test::CurrentWeights;
+using dna_test::DnaText;
+using dna_test::ReadFileBytes;
+using dna_test::SetWeights;
 
 struct Output {
   std::string console;  // standard output
@@ -54,20 +33,8 @@ struct Output {
 
 // Keeps the weights, gives a scratch directory, and runs the command with a
 // temporary log file so that console and log output can be told apart.
-class EvalDnaCommandTest : public ::testing::Test {
+class EvalDnaCommandTest : public dna_test::WeightsTest {
  protected:
-  void SetUp() override {
-    m_saved = CurrentWeights();
-    char szTemplate[] = "/tmp/vantrel-evaldna-XXXXXX";
-    ASSERT_NE(mkdtemp(szTemplate), nullptr);
-    m_dir = szTemplate;
-  }
-  void TearDown() override {
-    SetWeights(m_saved);
-    std::error_code ec;
-    fs::remove_all(m_dir, ec);
-  }
-  std::string PathOf(const char* szName) const { return (m_dir / szName).string(); }
 
   Output Run(std::vector<std::string> words) {
     std::vector<char*> argv;
@@ -91,9 +58,6 @@ class EvalDnaCommandTest : public ::testing::Test {
     std::fclose(pLog);
     return out;
   }
-
-  std::vector<INT> m_saved;
-  fs::path m_dir;
 };
 
 TEST_F(EvalDnaCommandTest, UsageAndArgumentErrors) {
