@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "board/data.h"
+#include "board/move.h"
 #include "platform/posix.h"
 
 namespace {
@@ -35,33 +36,6 @@ std::size_t FieldLength(const char* sz) {
   std::size_t u = 0;
   while (!IsFieldEnd(sz[u])) u++;
   return u;
-}
-
-bool IsLightSquare(COOR c) { return (((c >> 4) + (c & 15)) & 1) == 0; }
-
-// Is square cTarget attacked by a piece of colour uColor?  FEN set-up needs
-// this before any move-generation state exists, so it works straight from
-// the piece lists and the geometry table.
-bool IsSquareAttackedBy(const POSITION* pos, COOR cTarget, ULONG uColor) {
-  for (ULONG u = 0; u < pos->uPawnCount[uColor]; u++) {
-    const COOR c = pos->cPawns[uColor][u];
-    if (VectorDelta(c, cTarget).iVector[uColor] & VECTOR_BIT(PAWN)) return true;
-  }
-  for (ULONG u = 0; u < pos->uNonPawnCount[uColor][0]; u++) {
-    const COOR c = pos->cNonPawns[uColor][u];
-    const PIECE p = pos->rgSquare[c].pPiece;
-    const ULONG uType = PIECE_TYPE(p);
-    const VECTOR_DELTA& vd = VectorDelta(c, cTarget);
-    if ((vd.iVector[uColor] & VECTOR_BIT(uType)) == 0) continue;
-    if (uType == KNIGHT || uType == KING) return true;
-    // A slider: the squares between must be empty.
-    INT iSquare = static_cast<INT>(c) + vd.iDelta;
-    while (iSquare != static_cast<INT>(cTarget) && pos->rgSquare[iSquare].pPiece == EMPTY) {
-      iSquare += vd.iDelta;
-    }
-    if (iSquare == static_cast<INT>(cTarget)) return true;
-  }
-  return false;
 }
 
 // Places one piece on the board and in its colour's list.  0 when the board
@@ -110,7 +84,7 @@ FLAG PlacePiece(POSITION* pos, PIECE p, COOR cSquare, ULONG uRank, char chLetter
     pos->cNonPawns[c][uIndex] = cSquare;
     pos->rgSquare[cSquare].uIndex = uIndex;
     pos->uNonPawnMaterial[c] += PIECE_VALUE(p);
-    if (IS_BISHOP(p) && IsLightSquare(cSquare)) pos->uWhiteSqBishopCount[c]++;
+    if (IS_BISHOP(p) && g_SquareColor[cSquare]) pos->uWhiteSqBishopCount[c]++;
   }
   pos->rgSquare[cSquare].pPiece = p;
   pos->uNonPawnCount[c][PIECE_TYPE(p)] += IS_PAWN(p) ? 0 : 1;
@@ -308,7 +282,7 @@ FLAG FenToPosition(POSITION* pos, const char* szFen) {
     FenParseCounters(pNew, szCounters);
 
     const ULONG uThem = FLIP(pNew->uToMove);
-    if (IsSquareAttackedBy(pNew, pNew->cNonPawns[uThem][0], pNew->uToMove)) {
+    if (IsAttacked(pNew->cNonPawns[uThem][0], pNew, pNew->uToMove)) {
       Trace("FenToPosition: Refusing a position where the side not to move is in check.\n");
       fOk = 0;
     }
