@@ -43,28 +43,6 @@ void AddXray(const POSITION* pos, SEE_LIST list[2], COOR f, COOR to) {
   }
 }
 
-// Whether the piece on sq is pinned to its own king; *pcPinner is set to the
-// pinning piece's square.
-bool IsPinned(const POSITION* pos, COOR sq, ULONG uColor, COOR* pcPinner) {
-  const COOR k = pos->cNonPawns[uColor][0];
-  if (!IsBoardSquare((INT)k) || k == sq) return false;
-  const VECTOR_DELTA& vd = VectorDelta(k, sq);
-  if (!(vd.iVector[BLACK] & VECTOR_BIT(QUEEN))) return false;
-  const INT iStep = vd.iDelta;  // from the king toward the piece
-  for (INT q = (INT)k + iStep; IsBoardSquare(q); q += iStep) {
-    if ((COOR)q == sq) continue;
-    const PIECE p = pos->rgSquare[q].pPiece;
-    if (IS_EMPTY(p)) continue;
-    if (PIECE_COLOR(p) != uColor &&
-        (VectorDelta((COOR)q, k).iVector[PIECE_COLOR(p)] & VECTOR_BIT(PIECE_TYPE(p)))) {
-      *pcPinner = (COOR)q;
-      return true;
-    }
-    return false;
-  }
-  return false;
-}
-
 bool IsLastRank(COOR sq) { return (sq & 0xF0) == 0x00 || (sq & 0xF0) == 0x70; }
 
 }  // namespace
@@ -157,8 +135,9 @@ INT See(const POSITION* pos, MOVE mv) {
         fFound = true;
         break;
       }
-      COOR cPinner;
-      if (IsPinned(pos, sq, uSide, &cPinner) && cPinner != cLastCapturer) continue;
+      // A pin ends once the pinner has left its square to capture.
+      const COOR cPinner = FindPinner(pos, sq, pos->cNonPawns[uSide][0]);
+      if (cPinner != ILLEGAL_COORD && cPinner != cLastCapturer) continue;
       pCapturer = p;
       cLastCapturer = sq;
       SeeHeapRemove(pList, i);
