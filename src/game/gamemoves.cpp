@@ -2,7 +2,6 @@
 // the stored FEN, the n-th move, the repetition walks and the move pool.
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 
 #include "board/fen.h"
 #include "board/movetext.h"

@@ -5,7 +5,6 @@
 // driven end to end until the real search replaces this file.
 #include <atomic>
 #include <cstdio>
-#include <cstring>
 
 #include "board/generate.h"
 #include "board/move.h"
