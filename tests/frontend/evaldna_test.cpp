@@ -2,7 +2,6 @@
 // the log, and what it does to the weights and files.
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +15,7 @@
 #include "frontend/cmd_evaldna.h"
 #include "platform/posix.h"
 #include "eval/dna_fixture.h"
+#include "startup_run.h"
 
 namespace {
 
@@ -25,6 +25,7 @@ using dna_test::CurrentWeights;
 using dna_test::DnaText;
 using dna_test::ReadFileBytes;
 using dna_test::SetWeights;
+using startup_test::RunEngine;
 
 struct Output {
   std::string console;  // standard output
@@ -146,26 +147,9 @@ TEST_F(EvalDnaCommandTest, ReadFailures) {
 }
 
 // The engine itself: --dnafile reads the weights before the log is opened.
-struct EngineRun {
-  int iStatus;
-  std::string out;
-  std::string err;
-};
-
-EngineRun RunEngine(const fs::path& dir, const std::string& arguments) {
-  const std::string command = "cd '" + dir.string() + "' && '" VANTREL_BINARY "' " + arguments +
-                              " </dev/null >stdout.txt 2>stderr.txt";
-  const int iRaw = std::system(command.c_str());
-  EngineRun run{WIFEXITED(iRaw) ? WEXITSTATUS(iRaw) : -1000, ReadFileBytes(dir / "stdout.txt"),
-                ReadFileBytes(dir / "stderr.txt")};
-  fs::remove(dir / "stdout.txt");
-  fs::remove(dir / "stderr.txt");
-  return run;
-}
-
 TEST_F(EvalDnaCommandTest, EngineWithMissingDnaFilePanics) {
-  const EngineRun run = RunEngine(m_dir, "--dnafile nosuch");
-  EXPECT_EQ(run.iStatus, 255);
+  const startup_test::RunResult run = RunEngine(VANTREL_BINARY, {"--dnafile", "nosuch"}, m_dir);
+  EXPECT_EQ(run.status, 255);
   EXPECT_NE(run.out.find("Failed to open file \"nosuch\"\n"), std::string::npos) << run.out;
   EXPECT_NE(run.err.find("Vantrel PANIC 0xb ("), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("Location: main at line "), std::string::npos) << run.err;
@@ -183,8 +167,9 @@ TEST_F(EvalDnaCommandTest, EngineLoadsDnaFileAtStartUp) {
   ASSERT_TRUE(WriteEvalDnaFile(path.c_str()));
   SetWeights(m_saved);
 
-  const EngineRun run = RunEngine(
-      m_dir, "--logfile engine.log --dnafile '" + path + "' --batch --command \"evaldna dump\"");
+  const startup_test::RunResult run = RunEngine(
+      VANTREL_BINARY,
+      {"--logfile", "engine.log", "--dnafile", path, "--batch", "--command", "evaldna dump"}, m_dir);
   EXPECT_NE(run.out.find("EvalDNA: " + text + "\n"), std::string::npos) << run.out;
 }
 
