@@ -7,6 +7,7 @@
 #include <cassert>
 
 #include "board/data.h"
+#include "board/generate.h"
 #include "search/context.h"
 
 namespace {
@@ -124,24 +125,6 @@ inline void MoveNonPawnWithKeys(POSITION* pos, COOR cFrom, COOR cTo) {
 inline void MovePawnWithKeys(POSITION* pos, COOR cFrom, COOR cTo, ULONG uColor) {
   pos->sigPawn ^= g_PawnKeys[cFrom][uColor] ^ g_PawnKeys[cTo][uColor];
   MovePawnOnBoard(pos, cFrom, cTo);
-}
-
-// Can the first piece met walking from the king through cThrough (now
-// empty) attack the king along that line?  uColor is the king's colour.
-inline FLAG LineExposesKing(const POSITION* pos, COOR cKing, COOR cThrough, ULONG uColor) {
-  const VECTOR_DELTA& vd = VectorDelta(cKing, cThrough);
-  if ((vd.iVector[BLACK] & VECTOR_BIT(QUEEN)) == 0) return FALSE;
-  const INT iStep = vd.iDelta;
-  COOR c = cKing + iStep;
-  while (IS_ON_BOARD(c)) {
-    const PIECE p = pos->rgSquare[c].pPiece;
-    if (p != EMPTY) {
-      if (PIECE_COLOR(p) == uColor) return FALSE;
-      return (VectorDelta(c, cKing).iVector[FLIP(uColor)] & VECTOR_BIT(PIECE_TYPE(p))) != 0;
-    }
-    c += iStep;
-  }
-  return FALSE;
 }
 
 }  // namespace
@@ -315,9 +298,9 @@ flip_side:
   } else {
     // Only a line through the vacated from-square can have opened; an
     // en-passant capture also vacates the captured pawn's square.
-    fIllegal = LineExposesKing(pos, cKing, cFrom, uMover);
+    fIllegal = FindPinner(pos, cFrom, cKing) != ILLEGAL_COORD;
     if (!fIllegal && IS_SPECIAL_MOVE(mv) && mv.pCaptured != EMPTY && mv.pPromoted == EMPTY) {
-      fIllegal = LineExposesKing(pos, cKing, EnPassantVictim(cTo, uMover), uMover);
+      fIllegal = FindPinner(pos, EnPassantVictim(cTo, uMover), cKing) != ILLEGAL_COORD;
     }
   }
   if (fIllegal) {
