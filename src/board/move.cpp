@@ -54,14 +54,13 @@ inline void SwapCastleKey(POSITION* pos, BITV bvNew) {
 }
 
 // Takes the piece on c off the board and out of its list (the list's last
-// entry fills the hole), with material, counts and signature.  Its list
-// index goes to the ply record for the exact undo.
-inline void RemovePiece(POSITION* pos, PLY_INFO* pi, COOR c) {
+// entry fills the hole), with material, counts and signature.  Returns its
+// list index, which the ply record keeps for the exact undo.
+inline ULONG RemovePiece(POSITION* pos, COOR c) {
   const PIECE p = pos->rgSquare[c].pPiece;
   const ULONG uColor = PIECE_COLOR(p);
   const ULONG uIndex = pos->rgSquare[c].uIndex;
   const INT iValue = static_cast<INT>(PIECE_VALUE(p));
-  pi->uCapturedIndex = uIndex;
   pos->iMaterialBalance[uColor] -= iValue;
   pos->iMaterialBalance[FLIP(uColor)] += iValue;
   if (IS_PAWN(p)) {
@@ -82,13 +81,13 @@ inline void RemovePiece(POSITION* pos, PLY_INFO* pi, COOR c) {
     if (IS_BISHOP(p) && g_SquareColor[c]) pos->uWhiteSqBishopCount[uColor]--;
   }
   ClearSquare(pos, c);
+  return uIndex;
 }
 
 // The inverse of RemovePiece: the piece returns to its old list index and
 // the entry that filled the hole goes back to the end, where it came from.
-inline void RestorePiece(POSITION* pos, const PLY_INFO* pi, COOR c, PIECE p) {
+inline void RestorePiece(POSITION* pos, ULONG uIndex, COOR c, PIECE p) {
   const ULONG uColor = PIECE_COLOR(p);
-  const ULONG uIndex = pi->uCapturedIndex;
   const INT iValue = static_cast<INT>(PIECE_VALUE(p));
   pos->iMaterialBalance[uColor] += iValue;
   pos->iMaterialBalance[FLIP(uColor)] -= iValue;
@@ -210,18 +209,8 @@ FLAG MakeMove(SEARCHER_THREAD_CONTEXT* ctx, MOVE mv) {
       // there, and the list has no room for the new piece.
       if (pos->uNonPawnCount[uMover][0] >= ARRAY_LENGTH(pos->cNonPawns[0])) return FALSE;
       // The pawn leaves as if captured by its own side.
-      const ULONG uPawnIndex = pos->rgSquare[cFrom].uIndex;
-      pi->uPromotedIndex = uPawnIndex;
-      pos->uPawnMaterial[uMover] -= 100;
-      pos->iMaterialBalance[uMover] -= 100;
-      pos->iMaterialBalance[FLIP(uMover)] += 100;
-      pos->sigPawn ^= g_PawnKeys[cFrom][uMover];
-      const ULONG uLastPawn = --pos->uPawnCount[uMover];
-      const COOR cLastPawn = pos->cPawns[uMover][uLastPawn];
-      pos->cPawns[uMover][uPawnIndex] = cLastPawn;
-      pos->rgSquare[cLastPawn].uIndex = uPawnIndex;
-      ClearSquare(pos, cFrom);
-      if (mv.pCaptured != EMPTY) RemovePiece(pos, pi, cTo);
+      pi->uPromotedIndex = RemovePiece(pos, cFrom);
+      if (mv.pCaptured != EMPTY) pi->uCapturedIndex = RemovePiece(pos, cTo);
       // The new piece joins the end of the list.
       const PIECE pNew = mv.pPromoted;
       const INT iValue = static_cast<INT>(PIECE_VALUE(pNew));
@@ -239,7 +228,7 @@ FLAG MakeMove(SEARCHER_THREAD_CONTEXT* ctx, MOVE mv) {
       goto castle_rights;
     } else if (mv.pCaptured != EMPTY) {
       // En passant.
-      RemovePiece(pos, pi, EnPassantVictim(cTo, uMover));
+      pi->uCapturedIndex = RemovePiece(pos, EnPassantVictim(cTo, uMover));
       MovePawnWithKeys(pos, cFrom, cTo, uMover);
       pos->uFifty = 0;
     } else {
@@ -260,7 +249,7 @@ FLAG MakeMove(SEARCHER_THREAD_CONTEXT* ctx, MOVE mv) {
   } else {
     if (mv.pCaptured != EMPTY) {
       pos->uFifty = 0;
-      RemovePiece(pos, pi, cTo);
+      pi->uCapturedIndex = RemovePiece(pos, cTo);
     } else {
       pos->uFifty++;
     }
@@ -342,18 +331,7 @@ void UnmakeMove(SEARCHER_THREAD_CONTEXT* ctx, MOVE mv) {
         if (IS_BISHOP(pNew) && g_SquareColor[cTo]) pos->uWhiteSqBishopCount[uMover]--;
         ClearSquare(pos, cTo);
         // The pawn returns to its old pawn-list index.
-        const ULONG uPawnIndex = pi->uPromotedIndex;
-        const ULONG uEnd = pos->uPawnCount[uMover]++;
-        if (uPawnIndex != uEnd) {
-          const COOR cMoved = pos->cPawns[uMover][uPawnIndex];
-          pos->cPawns[uMover][uEnd] = cMoved;
-          pos->rgSquare[cMoved].uIndex = uEnd;
-        }
-        pos->cPawns[uMover][uPawnIndex] = cFrom;
-        SetSquare(pos, cFrom, pMoved, uPawnIndex);
-        pos->uPawnMaterial[uMover] += 100;
-        pos->iMaterialBalance[uMover] += 100;
-        pos->iMaterialBalance[FLIP(uMover)] -= 100;
+        RestorePiece(pos, pi->uPromotedIndex, cFrom, pMoved);
       } else if (IS_PAWN(pMoved)) {
         MovePawnOnBoard(pos, cTo, cFrom);
       } else {
@@ -363,7 +341,7 @@ void UnmakeMove(SEARCHER_THREAD_CONTEXT* ctx, MOVE mv) {
         const COOR cVictim =
             (IS_SPECIAL_MOVE(mv) && IS_PAWN(pMoved) && mv.pPromoted == EMPTY) ? EnPassantVictim(cTo, uMover)
                                                                               : cTo;
-        RestorePiece(pos, pi, cVictim, mv.pCaptured);
+        RestorePiece(pos, pi->uCapturedIndex, cVictim, mv.pCaptured);
       }
     }
   }
