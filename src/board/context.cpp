@@ -2,7 +2,7 @@
 // parser and perft need the light initialiser without any search code.
 #include <cstring>
 
-#include "search/context.h"
+#include "board/context.h"
 
 // Each ply's gives-check stamps start in a range of their own.
 static void SeedUnblockedStamps(MOVE_STACK* pStack) {

@@ -8,7 +8,7 @@
 
 #include "board/fen.h"
 #include "board/movetext.h"
-#include "frontend/options.h"
+#include "board/options.h"
 #include "platform/posix.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "board/generate_internal.h"
 #include "board/move.h"
 #include "platform/posix.h"
-#include "search/context.h"
+#include "board/context.h"
 
 FLAG MoveStackHasRoom(const MOVE_STACK* pStack) {
   if (pStack->uPly < MAX_PLY_PER_SEARCH &&

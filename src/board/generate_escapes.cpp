@@ -6,7 +6,7 @@
 #include "board/generate_internal.h"
 #include "board/move.h"
 #include "platform/posix.h"
-#include "search/context.h"
+#include "board/context.h"
 
 namespace {
 

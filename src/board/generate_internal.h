@@ -4,7 +4,7 @@
 #pragma once
 
 #include "board/chess.h"
-#include "search/context.h"
+#include "board/context.h"
 
 inline constexpr INT g_KnightOffsets[8] = {-33, -31, -18, -14, +14, +18, +31, +33};
 inline constexpr INT g_KingDirections[8] = {-17, -16, -15, -1, +1, +17, +15, +16};

@@ -8,7 +8,7 @@
 
 #include "board/data.h"
 #include "board/generate.h"
-#include "search/context.h"
+#include "board/context.h"
 
 namespace {
 

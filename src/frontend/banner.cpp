@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "eval/dna.h"
-#include "frontend/options.h"
+#include "board/options.h"
 #include "platform/posix.h"
 
 namespace {

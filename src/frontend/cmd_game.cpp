@@ -6,7 +6,7 @@
 
 #include "board/data.h"
 #include "board/fen.h"
-#include "frontend/options.h"
+#include "board/options.h"
 #include "frontend/startup.h"
 #include "game/gamelist.h"
 #include "platform/posix.h"

@@ -11,7 +11,7 @@
 #include "board/see.h"
 #include "game/gamelist.h"
 #include "platform/posix.h"
-#include "search/context.h"
+#include "board/context.h"
 
 UINT64 g_uPerftGenerates = 0;
 UINT64 g_uPerftTotal = 0;

@@ -5,13 +5,12 @@
 #include <cstdlib>
 
 #include "frontend/banner.h"
-#include "frontend/options.h"
+#include "board/options.h"
 #include "game/gamelist.h"
 #include "platform/posix.h"
 #include "root/think.h"
 
 INT g_eSavedPlayMode = -1;
-char g_szProblemId[256];
 
 COMMAND(MoveNowCommand) {
   Trace("MOVE NOW COMMAND --> stop searching now\n");

@@ -8,7 +8,6 @@
 // The play mode that analyze saved; -1 before the first analyze.
 extern INT g_eSavedPlayMode;
 // The id of the loaded test problem (at most 255 characters).
-extern char g_szProblemId[256];
 
 COMMAND(MoveNowCommand);     // ?
 COMMAND(DotCommand);         // .

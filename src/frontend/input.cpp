@@ -14,7 +14,6 @@
 #include "frontend/startup.h"
 
 ULONG PendingInputEvents = 0;
-std::atomic<ULONG> g_fExit{0};
 std::atomic<ULONG> g_fInputClosed{0};
 INT g_iInputSemaphore = -1;
 

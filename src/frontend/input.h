@@ -6,6 +6,7 @@
 
 #include <atomic>
 
+#include "board/options.h"
 #include "platform/posix.h"
 #include "platform/types.h"
 
@@ -18,11 +19,6 @@ struct INPUT_EVENT {
 // The number of queued events; all bits set once the input thread has ended
 // on a quit.  Read without the lock only to compare with 0.
 extern ULONG PendingInputEvents;
-
-// 1 once a queued piece started with "quit", or once standard input has
-// ended and every line queued before the end has been handed out.  It goes
-// from 0 to 1 once and never back.
-extern std::atomic<ULONG> g_fExit;
 
 // 1 once the input thread has ended (end of file, read error or quit): no
 // more lines will come from standard input.

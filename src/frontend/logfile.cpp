@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "frontend/options.h"
+#include "board/options.h"
 #include "platform/posix.h"
 
 namespace {

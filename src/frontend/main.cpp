@@ -4,7 +4,7 @@
 #include "frontend/banner.h"
 #include "frontend/input.h"
 #include "frontend/mainloop.h"
-#include "frontend/options.h"
+#include "board/options.h"
 #include "frontend/startup.h"
 #include "platform/posix.h"
 

@@ -7,7 +7,7 @@
 #include "board/fen.h"
 #include "board/movetext.h"
 #include "frontend/input.h"
-#include "frontend/options.h"
+#include "board/options.h"
 #include "game/gamelist.h"
 #include "platform/posix.h"
 #include "root/think.h"

@@ -14,7 +14,7 @@
 #include "eval/threat.h"
 #include "frontend/logfile.h"
 #include "game/gamelist.h"
-#include "frontend/options.h"
+#include "board/options.h"
 #include "platform/posix.h"
 
 char g_szInitialCommand[INITIAL_COMMAND_SIZE];

@@ -5,8 +5,8 @@
 
 #include "board/dump.h"
 #include "board/fen.h"
-#include "frontend/options.h"
-#include "search/context.h"
+#include "board/options.h"
+#include "board/context.h"
 
 GAME_DATA g_GameData;
 POSITION g_RootPosition;

@@ -7,7 +7,7 @@
 #include "board/movetext.h"
 #include "board/verify.h"
 #include "game/gamelist.h"
-#include "search/context.h"
+#include "board/context.h"
 
 ULONG g_MoveNumber[2] = {1, 1};
 GAME_MOVE g_GameMovePool[GAME_MOVE_POOL_SIZE];

@@ -9,10 +9,10 @@
 #include "board/generate.h"
 #include "board/move.h"
 #include "board/movetext.h"
-#include "frontend/options.h"
+#include "board/options.h"
 #include "platform/posix.h"
 #include "root/think.h"
-#include "search/context.h"
+#include "board/context.h"
 
 MOVE_TIMER g_MoveTimer;
 

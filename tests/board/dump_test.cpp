@@ -10,7 +10,7 @@
 
 #include "board/data.h"
 #include "board/fen.h"
-#include "frontend/options.h"
+#include "board/options.h"
 #include "board_fixture.h"
 
 namespace {

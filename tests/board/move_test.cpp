@@ -14,7 +14,7 @@
 #include "board/move.h"
 #include "perft_helper.h"
 #include "platform/posix.h"
-#include "search/context.h"
+#include "board/context.h"
 
 namespace {
 

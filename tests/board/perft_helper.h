@@ -11,7 +11,7 @@
 #include "board/generate.h"
 #include "board/move.h"
 #include "platform/posix.h"
-#include "search/context.h"
+#include "board/context.h"
 #include "board_tables.h"
 
 namespace perft {

@@ -18,7 +18,7 @@
 #include "board/verify.h"
 #include "perft_helper.h"
 #include "platform/posix.h"
-#include "search/context.h"
+#include "board/context.h"
 
 namespace {
 

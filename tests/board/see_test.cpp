@@ -18,7 +18,7 @@
 #include "board/move.h"
 #include "board/movetext.h"
 #include "platform/posix.h"
-#include "search/context.h"
+#include "board/context.h"
 #include "board_fixture.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "board/generate.h"
 #include "board/move.h"
 #include "platform/posix.h"
-#include "search/context.h"
+#include "board/context.h"
 #include "board_fixture.h"
 
 namespace {

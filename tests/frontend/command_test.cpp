@@ -15,7 +15,7 @@
 #include "frontend/cmd_protocol.h"
 #include "frontend/input.h"
 #include "frontend/mainloop.h"
-#include "frontend/options.h"
+#include "board/options.h"
 #include "frontend/startup.h"
 #include "game/gamelist.h"
 #include "platform/posix.h"

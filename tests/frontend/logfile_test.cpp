@@ -13,7 +13,7 @@
 
 #include "eval/dna.h"
 #include "frontend/logfile.h"
-#include "frontend/options.h"
+#include "board/options.h"
 #include "platform/posix.h"
 #include "startup_run.h"
 

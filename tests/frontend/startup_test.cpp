@@ -12,7 +12,7 @@
 #include "board/fen.h"
 #include "eval/dna.h"
 #include "frontend/banner.h"
-#include "frontend/options.h"
+#include "board/options.h"
 #include "frontend/startup.h"
 #include "game/gamelist.h"
 #include "platform/posix.h"

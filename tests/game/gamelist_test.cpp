@@ -10,7 +10,7 @@
 #include "board/data.h"
 #include "board/fen.h"
 #include "board/movetext.h"
-#include "frontend/options.h"
+#include "board/options.h"
 #include "game/gamelist.h"
 #include "platform/posix.h"
 #include "board/board_tables.h"

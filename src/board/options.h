@@ -4,6 +4,8 @@
 // library (board/options.cpp) so that every layer that reads it links.
 #pragma once
 
+#include <atomic>
+
 #include "board/chess.h"
 #include "platform/types.h"
 
@@ -58,3 +60,13 @@ struct GAME_OPTIONS {
 };
 
 extern GAME_OPTIONS g_Options;
+
+// 1 once a queued piece started with "quit", or once standard input has
+// ended and every line queued before the end has been handed out.  It goes
+// from 0 to 1 once and never back.  Every long-running loop (search, perft,
+// scripts) watches it.
+extern std::atomic<ULONG> g_fExit;
+
+// The id of the current test problem ("id" command, test scripts); empty
+// when none.
+extern char g_szProblemId[256];

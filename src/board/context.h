@@ -10,7 +10,7 @@
 #include <cstddef>
 
 #include "board/chess.h"
-#include "eval/eval_types.h"
+#include "board/eval_types.h"
 #include "platform/types.h"
 
 struct SPLIT_INFO;
