@@ -8,28 +8,8 @@
 
 #include "board/chess.h"
 #include "game/gamelist.h"
+#include "search/movetimer.h"
 #include "platform/types.h"
-
-// The bits of MOVE_TIMER.bvFlags.
-#define TIMER_SEARCHING_FIRST_MOVE 0x001u
-#define TIMER_RESOLVING_FAIL_LOW 0x004u
-#define TIMER_RESOLVING_FAIL_HIGH 0x008u
-#define TIMER_MANY_FAIL_LOWS 0x200u
-#define TIMER_STOP_SEARCHING 0x400u
-
-struct MOVE_TIMER {
-  double SearchStartedTime;
-  double dSearchEndTime;
-  double SearchSoftTimeLimit;   // absolute; -1.0: no time limits
-  double SearchHardTimeLimit;
-  ULONG SearchNodesBetweenTimeCheck;
-  ULONG bvFlags;                // changed only by atomic OR / AND
-};
-
-extern MOVE_TIMER g_MoveTimer;
-
-// Sets the stop bit (an atomic OR): every search loop returns at once.
-void SetSearchStopFlag();
 
 // Fills the move timer for a search of side's move.
 void SetMoveTimer(FLAG fAlreadySearching, ULONG uSide);

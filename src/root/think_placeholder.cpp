@@ -14,12 +14,6 @@
 #include "root/think.h"
 #include "board/context.h"
 
-MOVE_TIMER g_MoveTimer;
-
-void SetSearchStopFlag() {
-  std::atomic_ref<ULONG>(g_MoveTimer.bvFlags).fetch_or(TIMER_STOP_SEARCHING);
-}
-
 void SetMoveTimer(FLAG fAlreadySearching, ULONG /*uSide*/) {
   if (!fAlreadySearching) {
     g_MoveTimer.SearchStartedTime = SystemTimeStamp();
