@@ -4,6 +4,7 @@
 
 #include <strings.h>
 
+#include "frontend/cmd_bench.h"
 #include "frontend/cmd_evaldna.h"
 #include "frontend/cmd_game.h"
 #include "frontend/cmd_help.h"
@@ -21,7 +22,7 @@ const COMMAND_ENTRY g_CommandTable[NUM_COMMANDS] = {
     {"accepted", AcceptedCommand, 1, 1, 1, ""},
     {"analyze", AnalyzeCommand, 0, 0, 1, "Enter analyze mode"},
     {"avoid", AvoidCommand, 0, 0, 0, "Set a move to avoid (up to three)"},
-    {"bench", NotImplementedCommand, 0, 0, 0, "Run a benchmark search and show its speed"},
+    {"bench", BenchCommand, 0, 0, 0, "Run a benchmark search and show its speed"},
     {"bestmove", NotImplementedCommand, 0, 1, 0, ""},
     {"black", BlackCommand, 0, 0, 1, "Sets black to move and computer to play white"},
     {"book", NotImplementedCommand, 0, 0, 0, "Manage the opening book"},
