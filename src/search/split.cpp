@@ -89,7 +89,7 @@ void SetSplitRootPosition(const POSITION* pos) {
 // ---------------------------------------------------------------- opening
 
 INT StartSplit(SEARCHER_THREAD_CONTEXT* ctx, INT* piAlpha, INT iBeta, INT* piBestScore,
-               MOVE* pmvBest, ULONG uFirstIndex, INT iNodeExtend, ULONG uDepth) {
+               MOVE* pmvBest, ULONG uFirstIndex, INT iNodeExtend, INT iDepth) {
   const ULONG uPly = ctx->uPly;
   MOVE_STACK* pStack = &ctx->sMoveStack;
   const ULONG uEnd = pStack->uEnd[uPly];
@@ -130,7 +130,7 @@ INT StartSplit(SEARCHER_THREAD_CONTEXT* ctx, INT* piAlpha, INT iBeta, INT* piBes
   // use of this record may release it late, and resetting it here could
   // make that release free a lock that someone holds.
   std::atomic_ref<FLAG>(pSplit->fTerminate).store(0, std::memory_order_relaxed);
-  pSplit->uDepth = uDepth;
+  pSplit->uDepth = static_cast<ULONG>(iDepth);
   pSplit->iExtend = iNodeExtend;
   pSplit->iAlpha = *piAlpha;
   pSplit->iBeta = iBeta;

@@ -120,7 +120,7 @@ void SetSplitRootPosition(const POSITION* pos);
 // the thread in use, the remaining moves do not fit a record, the stop bit
 // set) -- the node then goes on with its own loop.
 INT StartSplit(SEARCHER_THREAD_CONTEXT* ctx, INT* piAlpha, INT iBeta, INT* piBestScore,
-               MOVE* pmvBest, ULONG uFirstIndex, INT iNodeExtend, ULONG uDepth);
+               MOVE* pmvBest, ULONG uFirstIndex, INT iNodeExtend, INT iDepth);
 
 // Takes moves from split point uSplit until none is left or it is
 // terminated, searches them and reports improvements; leaves it on return.
