@@ -16,6 +16,8 @@
 #include "game/gamelist.h"
 #include "board/options.h"
 #include "platform/posix.h"
+#include "search/egtb.h"
+#include "search/recognizer.h"
 
 char g_szInitialCommand[INITIAL_COMMAND_SIZE];
 
@@ -27,12 +29,7 @@ namespace {
 // start-up sequence needs from it for now; each goes when the real routine
 // exists.
 
-// No tablebase component: the engine runs without tablebases.
-void InitializeEgtbPlaceholder() {}
-void CleanupEgtbPlaceholder() {}
-
 // Search tables: nothing searches yet.
-void InitializeRecognizersPlaceholder() {}
 void InitializePlyMoveThresholdsPlaceholder() {}
 void InitializeHistoryPlaceholder() {}
 void ClearHistoryPlaceholder() {}
@@ -284,9 +281,9 @@ FLAG PreGameReset(FLAG fResetBoard) {
 FLAG InitializeEngine(int argc, char* argv[]) {
   std::srand(static_cast<unsigned>(std::time(nullptr)));
   ParseCommandLine(argc, argv);
-  InitializeEgtbPlaceholder();
+  InitializeEgtb();
   InitializeSignatures();
-  InitializeRecognizersPlaceholder();
+  InitializeRecognizers();
   InitializePlyMoveThresholdsPlaceholder();
   InitializeSquareColors();
   InitializeVectorDelta();
@@ -304,7 +301,7 @@ FLAG InitializeEngine(int argc, char* argv[]) {
 
 FLAG CleanupEverything() {
   CleanupBookPlaceholder();
-  CleanupEgtbPlaceholder();
+  CleanupEgtb();
   CleanupHelperThreadsPlaceholder();
   CleanupHashTablePlaceholder();
   CloseLogFile();
