@@ -13,6 +13,7 @@
 #include "frontend/input.h"
 #include "game/gamelist.h"
 #include "platform/posix.h"
+#include "search/egtb.h"
 #include "search/movetimer.h"
 
 namespace {
@@ -22,10 +23,6 @@ namespace {
 // at the book's own variables once it has them.
 ULONG g_uBookProbeFailuresPlaceholder = 0;
 FLAG g_fTournamentModePlaceholder = 0;
-
-// PLACEHOLDER until the tablebase component exists: it sets the tablebases
-// up again from g_Options.EGTBPath (none when the path is empty).
-void InitializeEgtbPlaceholder() {}
 
 }  // namespace
 
@@ -41,7 +38,7 @@ const VARIABLE_ENTRY g_VariableTable[NUM_VARIABLES] = {
     {"BookFileName", "S", g_Options.BookFileName, nullptr},
     {"BookProbeFailures", "u", &g_uBookProbeFailuresPlaceholder, nullptr},
     {"ComputerTimeRemainingSec", "U", &g_Options.ComputerTimeRemainingSec, nullptr},
-    {"EGTBPath", "S", g_Options.EGTBPath, InitializeEgtbPlaceholder},
+    {"EGTBPath", "S", g_Options.EGTBPath, InitializeEgtb},
     {"FastScript", "B", &g_Options.FastScript, nullptr},
     {"GameDescription", "*", &g_GameData.sHeader.GameDescription, nullptr},
     {"GameLocation", "*", &g_GameData.sHeader.GameLocation, nullptr},
