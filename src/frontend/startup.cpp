@@ -18,6 +18,7 @@
 #include "platform/posix.h"
 #include "search/egtb.h"
 #include "search/recognizer.h"
+#include "search/split.h"
 
 char g_szInitialCommand[INITIAL_COMMAND_SIZE];
 
@@ -60,10 +61,6 @@ void CleanupHashTablePlaceholder() {
   g_pHashTablePlaceholder = nullptr;
   g_uHashTablePlaceholderBytes = 0;
 }
-
-// No helper threads: every search runs on the main thread alone.
-void InitializeParallelSearchPlaceholder() {}
-void CleanupHelperThreadsPlaceholder() {}
 
 // No book yet.
 void ResetBookProbeFailuresPlaceholder() {}
@@ -292,7 +289,7 @@ FLAG InitializeEngine(int argc, char* argv[]) {
   InitializeHistoryPlaceholder();
   InitializeHashSystemPlaceholder();
   ClearThreatTable();
-  InitializeParallelSearchPlaceholder();
+  InitializeParallelSearch();
   PreGameReset(TRUE);
   // Last, so that everything before reaches the console only.
   OpenLogfile();
@@ -302,7 +299,7 @@ FLAG InitializeEngine(int argc, char* argv[]) {
 FLAG CleanupEverything() {
   CleanupBookPlaceholder();
   CleanupEgtb();
-  CleanupHelperThreadsPlaceholder();
+  CleanupHelperThreads();
   CleanupHashTablePlaceholder();
   CloseLogFile();
   return 1;

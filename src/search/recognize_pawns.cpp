@@ -3,6 +3,7 @@
 #include <array>
 
 #include "board/context.h"
+#include "eval/eval.h"
 #include "search/recognizer_internal.h"
 
 using namespace recognizer;
@@ -34,11 +35,6 @@ constexpr std::array<std::array<COOR, 128>, 2> MakeKeySquares() {
   return a;
 }
 
-// The place a pawn cache entry's race verdict comes from.
-// PLACEHOLDER (EvalLoneKingPlaceholder): the evaluator's pawn-race judge is
-// not built yet; until it is, no cached race is ever decided here.
-FLAG EvalLoneKingPlaceholder(POSITION*, const PAWN_HASH_ENTRY*) { return 0; }
-
 }  // namespace
 
 constexpr std::array<std::array<COOR, 128>, 2> g_KeySquare = MakeKeySquares();
@@ -54,12 +50,11 @@ ULONG RecognizeKingPawns(SEARCHER_THREAD_CONTEXT* ctx, INT* piScore) {
   if (!KingsOnBoard(pos)) return UNRECOGNIZED;
 
   // A pawn race that the cached pawn structure already decides.
-  const PAWN_HASH_ENTRY* pEntry =
-      &ctx->rgPawnHash[static_cast<ULONG>(pos->sigPawn) & PAWN_HASH_SLOT_MASK];
+  const PAWN_HASH_ENTRY* pEntry = &ctx->rgPawnHash[PawnHashSlot(pos->sigPawn)];
   if (pEntry->sig == pos->sigPawn) {
     pos->iScore[BLACK] = 0;
     pos->iScore[WHITE] = 0;
-    if (EvalLoneKingPlaceholder(pos, pEntry)) {
+    if (EvalLoneKing(pos, pEntry)) {
       const ULONG v = pos->iScore[BLACK] > 0 ? BLACK : WHITE;
       return WinsAtLeast(pos, v, pos->iMaterialBalance[v] + pos->iScore[v] + 200, piScore);
     }
