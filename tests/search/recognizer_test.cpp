@@ -188,3 +188,32 @@ TEST_F(RecognizerTest, KingOffTheBoardIsNotRecognized) {
 }
 
 }  // namespace
+
+#include "eval/dna.h"
+#include "eval/eval.h"
+
+namespace {
+
+// With the pawn structure cached, a race that the evaluator decides wins
+// outright: the defending king is too far from the a-pawn's square.
+TEST_F(RecognizerTest, CachedPawnRaceDecides) {
+  const char* szFen = "8/4k3/8/P7/8/8/8/7K w - - 0 1";
+  SEARCHER_THREAD_CONTEXT* ctx = ContextAt(szFen);
+  INT iScore = 0;
+  // Not cached: the defending king is nearer the pawn, only a bound.
+  ASSERT_EQ(RecognizeKingPawns(ctx, &iScore), static_cast<ULONG>(RECOGNIZED_LOWER_BOUND));
+  EXPECT_EQ(iScore, 0);
+
+  FLAG fFromCache = TRUE;
+  EvalPawns(ctx, &fFromCache);
+  ASSERT_FALSE(fFromCache);
+  EXPECT_EQ(RecognizeKingPawns(ctx, &iScore), static_cast<ULONG>(RECOGNIZED_LOWER_BOUND));
+  EXPECT_EQ(iScore, 100 + (g_UnstoppablePasser[0] - 4 * 3) + 200);
+
+  // With the defender to move it reaches the square: no race verdict.
+  ctx->sPosition.uToMove = BLACK;
+  EXPECT_EQ(RecognizeKingPawns(ctx, &iScore), static_cast<ULONG>(RECOGNIZED_UPPER_BOUND));
+  EXPECT_EQ(iScore, 0);
+}
+
+}  // namespace
