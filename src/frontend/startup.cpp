@@ -16,6 +16,7 @@
 #include "game/gamelist.h"
 #include "board/options.h"
 #include "platform/posix.h"
+#include "search/split.h"
 
 char g_szInitialCommand[INITIAL_COMMAND_SIZE];
 
@@ -63,10 +64,6 @@ void CleanupHashTablePlaceholder() {
   g_pHashTablePlaceholder = nullptr;
   g_uHashTablePlaceholderBytes = 0;
 }
-
-// No helper threads: every search runs on the main thread alone.
-void InitializeParallelSearchPlaceholder() {}
-void CleanupHelperThreadsPlaceholder() {}
 
 // No book yet.
 void ResetBookProbeFailuresPlaceholder() {}
@@ -295,7 +292,7 @@ FLAG InitializeEngine(int argc, char* argv[]) {
   InitializeHistoryPlaceholder();
   InitializeHashSystemPlaceholder();
   ClearThreatTable();
-  InitializeParallelSearchPlaceholder();
+  InitializeParallelSearch();
   PreGameReset(TRUE);
   // Last, so that everything before reaches the console only.
   OpenLogfile();
@@ -305,7 +302,7 @@ FLAG InitializeEngine(int argc, char* argv[]) {
 FLAG CleanupEverything() {
   CleanupBookPlaceholder();
   CleanupEgtbPlaceholder();
-  CleanupHelperThreadsPlaceholder();
+  CleanupHelperThreads();
   CleanupHashTablePlaceholder();
   CloseLogFile();
   return 1;
