@@ -6,6 +6,7 @@
 
 #include "board/fen.h"
 #include "board/movetext.h"
+#include "frontend/cmd_set.h"
 #include "frontend/input.h"
 #include "board/options.h"
 #include "game/gamelist.h"
@@ -186,7 +187,9 @@ void ParseUserInput(FLAG fSearching) {
         if (pCommand != nullptr) {
           if (!fSearching) {
             pCommand->pfnHandler(szInput, argc, argv, pos);
-          } else if (pCommand->fRunsWhileSearching) {
+          } else if (pCommand->fRunsWhileSearching &&
+                     (pCommand->pfnHandler != SetCommand ||
+                      SetCommandMayRunWhileSearching(argc, argv))) {
             pCommand->pfnHandler(szInput, argc, argv, pos);
             _RemovePeekedLine();
           } else {

@@ -139,7 +139,7 @@ TEST_F(CommandTest, CommandsAnswerWithTheirExactLines) {
       {"rating 1900", "Error (bad usage): rating\n"},
       {"hint", "Error (not implemented): hint\n"},
       {"variant suicide", "Error (not implemented): variant\ntellics abort\n"},
-      {"set", "Error (not implemented): set\n"},
+      {"set nosuch", "Error (invalid variable): nosuch\n"},
       {"perft", "Usage: perft <required_depth>\n"},
       {"perft 5000", "Error: invalid depth.\n"},
       {"perft 100", "Error: invalid depth.\n"},
