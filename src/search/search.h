@@ -1,6 +1,5 @@
 // The main search and the quiescence search of one searcher thread, the
-// node bookkeeping they share, the repetition tests, and the per-iteration
-// tables that the root search sets before each iteration.
+// node bookkeeping they share and the repetition tests.
 #pragma once
 
 #include "board/chess.h"
@@ -20,16 +19,9 @@ inline constexpr INT MatedInPly(ULONG uPly) { return static_cast<INT>(uPly) - IN
 // A child score outside -INFINITY..INFINITY means its search was stopped.
 inline constexpr bool IsValidScore(INT iScore) { return iScore >= -INFINITY_SCORE && iScore <= INFINITY_SCORE; }
 
-// ---------------------------------------------------------------- per-iteration tables
-//
-// Written by the root search before each iteration (main thread, no search
-// running), read by every searcher thread.
-
-extern ULONG g_uIterateDepth;                      // the iteration's depth in plies
-extern ULONG g_uQsearchPlyLimit;                   // 4 x the iteration depth
-extern INT g_iExtensionDamping[MAX_PLY_PER_SEARCH];  // by ply, 1/64 ply
-extern FLAG g_fSplitDepthOk[MAX_PLY_PER_SEARCH];    // by remaining depth in plies - 1
-extern INT g_iLastRootScore[2];                    // last exact root score per colour
+// The per-iteration tables that the root search sets (g_uIterateDepth,
+// g_uQsearchPlyLimit, g_iExtensionDamping, g_fSplitDepthOk, g_iLastRootScore).
+#include "search/iteration.h"
 
 // ---------------------------------------------------------------- move counts
 

@@ -1,6 +1,6 @@
 // What every node of the main and the quiescence search shares: the node
 // prologue, the draw tests, the principal-variation copy and the pick of the
-// next move; and the tables that the root search sets per iteration.
+// next move.
 #include <atomic>
 
 #include "board/context.h"
@@ -8,12 +8,6 @@
 #include "search/movetimer.h"
 #include "search/search.h"
 #include "search/split.h"
-
-ULONG g_uIterateDepth;
-ULONG g_uQsearchPlyLimit;
-INT g_iExtensionDamping[MAX_PLY_PER_SEARCH];
-FLAG g_fSplitDepthOk[MAX_PLY_PER_SEARCH];
-INT g_iLastRootScore[2];
 
 ULONG g_MoveCountThresholds[MAX_PLY_PER_SEARCH];
 GAME_HISTORY_HOOK g_pfnIsInGameHistory = nullptr;
