@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "frontend/cmd_bench.h"
+#include "frontend/cmd_eval.h"
 #include "frontend/cmd_evaldna.h"
 #include "frontend/cmd_game.h"
 #include "frontend/cmd_help.h"
@@ -31,7 +32,7 @@ const COMMAND_ENTRY g_CommandTable[NUM_COMMANDS] = {
     {"easy", EasyCommand, 0, 0, 1, "Disable pondering"},
     {"draw", AcceptedCommand, 1, 0, 0, "Offer the engine a draw"},
     {"edit", EditCommand, 0, 1, 1, ""},
-    {"eval", NotImplementedCommand, 0, 0, 0, "Run a static eval"},
+    {"eval", EvalCommand, 0, 0, 0, "Run a static eval"},
     {"evaldna", EvalDnaCommand, 0, 0, 0, "Read or write the DNA from the eval code."},
     {"exit", ExitCommand, 0, 0, 1, "Leave analyze mode"},
     {"force", ForceCommand, 0, 0, 1, "Enter force mode, engine plays neither side"},

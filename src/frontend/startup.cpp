@@ -20,6 +20,7 @@
 #include "search/search.h"
 #include "board/options.h"
 #include "platform/posix.h"
+#include "search/split.h"
 
 char g_szInitialCommand[INITIAL_COMMAND_SIZE];
 
@@ -34,10 +35,6 @@ namespace {
 // No tablebase component: the engine runs without tablebases.
 void InitializeEgtbPlaceholder() {}
 void CleanupEgtbPlaceholder() {}
-
-// No helper threads: every search runs on the main thread alone.
-void InitializeParallelSearchPlaceholder() {}
-void CleanupHelperThreadsPlaceholder() {}
 
 // No book yet.
 void ResetBookProbeFailuresPlaceholder() {}
@@ -268,7 +265,7 @@ FLAG InitializeEngine(int argc, char* argv[]) {
   InitializeHashSystem();
   g_pfnIsInGameHistory = IsInGameHistory;
   ClearThreatTable();
-  InitializeParallelSearchPlaceholder();
+  InitializeParallelSearch();
   PreGameReset(TRUE);
   // Last, so that everything before reaches the console only.
   OpenLogfile();
@@ -278,7 +275,7 @@ FLAG InitializeEngine(int argc, char* argv[]) {
 FLAG CleanupEverything() {
   CleanupBookPlaceholder();
   CleanupEgtbPlaceholder();
-  CleanupHelperThreadsPlaceholder();
+  CleanupHelperThreads();
   CleanupHashTable();
   CloseLogFile();
   return 1;

@@ -165,6 +165,14 @@ TEST_F(CommandTest, CommandsAnswerWithTheirExactLines) {
   }
 }
 
+TEST_F(CommandTest, EvalPrintsTheStaticScoreOfTheGamePositionForTheSideToMove) {
+  EXPECT_EQ(Run("eval"), "Static eval: +0.00\n");
+  ASSERT_TRUE(ResetGameFromFen("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1"));
+  EXPECT_EQ(Run("eval"), "Static eval: +2.25\n");
+  ASSERT_TRUE(ResetGameFromFen("4k3/8/8/8/8/8/4P3/4K3 b - - 0 1"));
+  EXPECT_EQ(Run("eval"), "Static eval: -2.25\n");
+}
+
 TEST_F(CommandTest, InputThatIsNoMoveCommandOrFenLeavesTheGameAlone) {
   ASSERT_TRUE(Run("e2e4").empty());
   const std::string sFen = Fen();
