@@ -14,10 +14,13 @@
 #include "eval/threat.h"
 #include "frontend/logfile.h"
 #include "game/gamelist.h"
+#include "search/egtb.h"
+#include "search/hash.h"
+#include "search/history.h"
+#include "search/recognizer.h"
+#include "search/search.h"
 #include "board/options.h"
 #include "platform/posix.h"
-#include "search/egtb.h"
-#include "search/recognizer.h"
 #include "search/split.h"
 
 char g_szInitialCommand[INITIAL_COMMAND_SIZE];
@@ -30,38 +33,6 @@ namespace {
 // start-up sequence needs from it for now; each goes when the real routine
 // exists.
 
-// Search tables: nothing searches yet.
-void InitializePlyMoveThresholdsPlaceholder() {}
-void InitializeHistoryPlaceholder() {}
-void ClearHistoryPlaceholder() {}
-
-// The main transposition table as a block of the size asked for, so that the
-// size and its allocation are real; nothing probes it yet.
-constexpr std::size_t HASH_ENTRY_BYTES = 16;
-void* g_pHashTablePlaceholder = nullptr;
-std::size_t g_uHashTablePlaceholderBytes = 0;
-
-void InitializeHashSystemPlaceholder() {
-  SystemFreeMemoryIfSet(g_pHashTablePlaceholder);
-  g_pHashTablePlaceholder = nullptr;
-  g_uHashTablePlaceholderBytes = static_cast<std::size_t>(g_Options.uMainHashEntries) * HASH_ENTRY_BYTES;
-  if (g_uHashTablePlaceholderBytes != 0) {
-    g_pHashTablePlaceholder = SystemAllocateMemory(g_uHashTablePlaceholderBytes);
-  }
-}
-
-void ClearHashTablePlaceholder() {
-  if (g_pHashTablePlaceholder != nullptr) {
-    std::memset(g_pHashTablePlaceholder, 0, g_uHashTablePlaceholderBytes);
-  }
-}
-
-void CleanupHashTablePlaceholder() {
-  SystemFreeMemoryIfSet(g_pHashTablePlaceholder);
-  g_pHashTablePlaceholder = nullptr;
-  g_uHashTablePlaceholderBytes = 0;
-}
-
 // No book yet.
 void ResetBookProbeFailuresPlaceholder() {}
 void CleanupBookPlaceholder() {}
@@ -71,6 +42,7 @@ void CleanupBookPlaceholder() {}
 // Table sizes: the byte count of a table must fit in 32 bits.  Larger
 // requests are refused instead of being allowed to wrap into a small table.
 constexpr UINT64 MAX_TABLE_BYTES = 0xFFFFFFFFull;
+constexpr std::size_t HASH_ENTRY_BYTES = sizeof(HASH_ENTRY);
 constexpr UINT64 MAX_TABLE_ENTRIES = MAX_TABLE_BYTES / HASH_ENTRY_BYTES;
 // One bucket of the transposition table.
 constexpr UINT64 MIN_TABLE_ENTRIES = 4;
@@ -269,8 +241,8 @@ FLAG PreGameReset(FLAG fResetBoard) {
     ResetGameToStart();
   }
   SetComputerPlayer();
-  ClearHistoryPlaceholder();
-  ClearHashTablePlaceholder();
+  ClearHistory();
+  ClearHashTable();
   ResetBookProbeFailuresPlaceholder();
   return 1;
 }
@@ -281,13 +253,14 @@ FLAG InitializeEngine(int argc, char* argv[]) {
   InitializeEgtb();
   InitializeSignatures();
   InitializeRecognizers();
-  InitializePlyMoveThresholdsPlaceholder();
+  InitializePlyMoveThresholds();
   InitializeSquareColors();
   InitializeVectorDelta();
   InitializeExchangeTable();
   InitializeDistanceTable();
-  InitializeHistoryPlaceholder();
-  InitializeHashSystemPlaceholder();
+  InitializeHistory();
+  InitializeHashSystem();
+  g_pfnIsInGameHistory = IsInGameHistory;
   ClearThreatTable();
   InitializeParallelSearch();
   PreGameReset(TRUE);
@@ -300,7 +273,7 @@ FLAG CleanupEverything() {
   CleanupBookPlaceholder();
   CleanupEgtb();
   CleanupHelperThreads();
-  CleanupHashTablePlaceholder();
+  CleanupHashTable();
   CloseLogFile();
   return 1;
 }

@@ -46,12 +46,12 @@ ULONG MatingRule(const POSITION* pos, ULONG s, ULONG z, INT iConstant, INT* piSc
   for (ULONG i = 1; i < pos->uNonPawnCount[s][0]; i++) {
     n += Distance(pos->cNonPawns[s][i], wk) == 1;
   }
-  if (n > 1) return UNRECOGNIZED;
+  if (n > 1) return RECOGNIZED_NOTHING;
   const ULONG d = Distance(wk, sk);
   if (pos->uToMove == w) {
     // The bare king may take a piece, or slip out of the edge.
-    if (n == 1) return UNRECOGNIZED;
-    if (d == 2 && OnEdge(wk)) return UNRECOGNIZED;
+    if (n == 1) return RECOGNIZED_NOTHING;
+    if (d == 2 && OnEdge(wk)) return RECOGNIZED_NOTHING;
   }
   const INT iScore = pos->iMaterialBalance[s] - 16 * static_cast<INT>(d) - 32 * static_cast<INT>(z) + iConstant;
   return WinsAtLeast(pos, s, iScore, piScore);
@@ -74,22 +74,22 @@ FLAG NeitherKingInCorner(const POSITION* pos) {
 
 ULONG RecognizeKnights(SEARCHER_THREAD_CONTEXT* ctx, INT* piScore) {
   const POSITION* pos = &ctx->sPosition;
-  if (!KingsOnBoard(pos)) return UNRECOGNIZED;
+  if (!KingsOnBoard(pos)) return RECOGNIZED_NOTHING;
   if (OnePieceEach(pos, KNIGHT) && NeitherKingInCorner(pos)) {
     *piScore = 0;
     return RECOGNIZED_EXACT;
   }
-  return UNRECOGNIZED;
+  return RECOGNIZED_NOTHING;
 }
 
 ULONG RecognizeBishops(SEARCHER_THREAD_CONTEXT* ctx, INT* piScore) {
   const POSITION* pos = &ctx->sPosition;
-  if (!KingsOnBoard(pos)) return UNRECOGNIZED;
+  if (!KingsOnBoard(pos)) return RECOGNIZED_NOTHING;
   if (OnePieceEach(pos, BISHOP) && NeitherKingInCorner(pos)) {
     *piScore = 0;
     return RECOGNIZED_EXACT;
   }
-  if (!IsBareKing(pos, WHITE) && !IsBareKing(pos, BLACK)) return UNRECOGNIZED;
+  if (!IsBareKing(pos, WHITE) && !IsBareKing(pos, BLACK)) return RECOGNIZED_NOTHING;
   const ULONG s = pos->uNonPawnCount[WHITE][0] > 1 ? WHITE : BLACK;
   const ULONG uBishops = pos->uNonPawnCount[s][BISHOP];
   const ULONG uLight = pos->uWhiteSqBishopCount[s];
@@ -102,11 +102,11 @@ ULONG RecognizeBishops(SEARCHER_THREAD_CONTEXT* ctx, INT* piScore) {
 
 ULONG RecognizeMinorPieces(SEARCHER_THREAD_CONTEXT* ctx, INT* piScore) {
   const POSITION* pos = &ctx->sPosition;
-  if (!KingsOnBoard(pos)) return UNRECOGNIZED;
+  if (!KingsOnBoard(pos)) return RECOGNIZED_NOTHING;
   if (!IsBareKing(pos, WHITE) && !IsBareKing(pos, BLACK)) {
     // Knight against bishop.
-    if (pos->uNonPawnCount[WHITE][0] + pos->uNonPawnCount[BLACK][0] > 4) return UNRECOGNIZED;
-    if (OnEdge(KingSquare(pos, WHITE)) || OnEdge(KingSquare(pos, BLACK))) return UNRECOGNIZED;
+    if (pos->uNonPawnCount[WHITE][0] + pos->uNonPawnCount[BLACK][0] > 4) return RECOGNIZED_NOTHING;
+    if (OnEdge(KingSquare(pos, WHITE)) || OnEdge(KingSquare(pos, BLACK))) return RECOGNIZED_NOTHING;
     *piScore = 0;
     return RECOGNIZED_EXACT;
   }
@@ -114,7 +114,7 @@ ULONG RecognizeMinorPieces(SEARCHER_THREAD_CONTEXT* ctx, INT* piScore) {
   const ULONG s = IsBareKing(pos, BLACK) ? WHITE : BLACK;
   const COOR wk = KingSquare(pos, FLIP(s));
   const COOR cThird = pos->cNonPawns[s][2];
-  if (CornerDistance(cThird) == 0 && Distance(wk, cThird) == 1) return UNRECOGNIZED;
+  if (CornerDistance(cThird) == 0 && Distance(wk, cThird) == 1) return RECOGNIZED_NOTHING;
   // The mate needs the corner of the bishop's colour.
   const FLAG fLight = pos->uWhiteSqBishopCount[s] != 0;
   const COOR cCornerA = fLight ? A8 : H8;

@@ -47,7 +47,7 @@ constexpr COOR g_PromotionSquare[2][8] = {
 
 ULONG RecognizeKingPawns(SEARCHER_THREAD_CONTEXT* ctx, INT* piScore) {
   POSITION* pos = &ctx->sPosition;
-  if (!KingsOnBoard(pos)) return UNRECOGNIZED;
+  if (!KingsOnBoard(pos)) return RECOGNIZED_NOTHING;
 
   // A pawn race that the cached pawn structure already decides.
   const PAWN_HASH_ENTRY* pEntry = &ctx->rgPawnHash[PawnHashSlot(pos->sigPawn)];
@@ -60,7 +60,7 @@ ULONG RecognizeKingPawns(SEARCHER_THREAD_CONTEXT* ctx, INT* piScore) {
     }
   }
 
-  if (pos->uPawnCount[WHITE] != 0 && pos->uPawnCount[BLACK] != 0) return UNRECOGNIZED;
+  if (pos->uPawnCount[WHITE] != 0 && pos->uPawnCount[BLACK] != 0) return RECOGNIZED_NOTHING;
   const ULONG s = pos->uPawnCount[WHITE] != 0 ? WHITE : BLACK;
   const ULONG w = FLIP(s);
   if (pos->uPawnCount[s] >= 2) return BoundZero(pos, s, piScore);
@@ -93,11 +93,11 @@ ULONG RecognizeKingPawns(SEARCHER_THREAD_CONTEXT* ctx, INT* piScore) {
 
 ULONG RecognizePawnsVsKnight(SEARCHER_THREAD_CONTEXT* ctx, INT* piScore) {
   const POSITION* pos = &ctx->sPosition;
-  if (!KingsOnBoard(pos)) return UNRECOGNIZED;
+  if (!KingsOnBoard(pos)) return RECOGNIZED_NOTHING;
   const ULONG s = pos->uNonPawnCount[BLACK][0] == 1 ? WHITE : BLACK;
   // Two knights can still mate a king whose pawns block its escape.
-  if (pos->uNonPawnCount[s][KNIGHT] >= 2) return UNRECOGNIZED;
-  if (OnEdge(KingSquare(pos, FLIP(s)))) return UNRECOGNIZED;
+  if (pos->uNonPawnCount[s][KNIGHT] >= 2) return RECOGNIZED_NOTHING;
+  if (OnEdge(KingSquare(pos, FLIP(s)))) return RECOGNIZED_NOTHING;
   return CannotWin(pos, s, piScore);
 }
 
@@ -123,21 +123,21 @@ FLAG IsWrongRookPawn(const POSITION* pos, ULONG s) {
 
 ULONG RecognizeBishopAndPawns(SEARCHER_THREAD_CONTEXT* ctx, INT* piScore) {
   const POSITION* pos = &ctx->sPosition;
-  if (!KingsOnBoard(pos)) return UNRECOGNIZED;
+  if (!KingsOnBoard(pos)) return RECOGNIZED_NOTHING;
   const ULONG s = pos->uNonPawnCount[BLACK][BISHOP] != 0 ? BLACK : WHITE;
 
   if (IsBareKing(pos, WHITE) || IsBareKing(pos, BLACK)) {
-    if (!IsWrongRookPawn(pos, s)) return UNRECOGNIZED;
+    if (!IsWrongRookPawn(pos, s)) return RECOGNIZED_NOTHING;
     *piScore = 0;
     return RECOGNIZED_EXACT;
   }
   if (pos->uPawnCount[s] != 0) {
-    if (pos->uToMove == s || !IsWrongRookPawn(pos, s)) return UNRECOGNIZED;
+    if (pos->uToMove == s || !IsWrongRookPawn(pos, s)) return RECOGNIZED_NOTHING;
     *piScore = 0;
-    return RECOGNIZED_LOWER_BOUND;
+    return RECOGNIZED_LOWER;
   }
   // Pawns against a lone bishop.
-  if (pos->uNonPawnCount[s][BISHOP] > 1) return UNRECOGNIZED;
-  if (CornerDistance(KingSquare(pos, FLIP(s))) == 0) return UNRECOGNIZED;
+  if (pos->uNonPawnCount[s][BISHOP] > 1) return RECOGNIZED_NOTHING;
+  if (CornerDistance(KingSquare(pos, FLIP(s))) == 0) return RECOGNIZED_NOTHING;
   return CannotWin(pos, s, piScore);
 }

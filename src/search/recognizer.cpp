@@ -5,7 +5,7 @@
 
 #include "board/context.h"
 
-RECOGNIZER_FUNC g_Recognizers[64];
+RECOGNIZER g_Recognizers[64];
 ULONG g_bvRecognizerPairs[32];
 
 namespace {
@@ -23,11 +23,11 @@ ULONG SlotOf(ULONG uClassA, ULONG uClassB) {
 }  // namespace
 
 ULONG MaterialClass(ULONG fPawns, ULONG fKnights, ULONG fBishops, ULONG fRooks, ULONG fQueens) {
-  return (fPawns ? CLASS_PAWNS : 0) | (fKnights ? CLASS_KNIGHTS : 0) | (fBishops ? CLASS_BISHOPS : 0) |
-         (fRooks ? CLASS_ROOKS : 0) | (fQueens ? CLASS_QUEENS : 0);
+  return (fPawns ? MATERIAL_CLASS_PAWNS : 0) | (fKnights ? MATERIAL_CLASS_KNIGHTS : 0) | (fBishops ? MATERIAL_CLASS_BISHOPS : 0) |
+         (fRooks ? MATERIAL_CLASS_ROOKS : 0) | (fQueens ? MATERIAL_CLASS_QUEENS : 0);
 }
 
-void AddRecognizer(RECOGNIZER_FUNC pfn, ULONG uClassA, ULONG uClassB) {
+void AddRecognizer(RECOGNIZER pfn, ULONG uClassA, ULONG uClassB) {
   g_bvRecognizerPairs[uClassA] |= 1u << uClassB;
   g_bvRecognizerPairs[uClassB] |= 1u << uClassA;
   g_Recognizers[SlotOf(uClassA, uClassB)] = pfn;
@@ -37,7 +37,7 @@ void InitializeRecognizers() {
   std::memset(g_Recognizers, 0, sizeof(g_Recognizers));
   std::memset(g_bvRecognizerPairs, 0, sizeof(g_bvRecognizerPairs));
 
-  const ULONG K = 0, P = CLASS_PAWNS, N = CLASS_KNIGHTS, B = CLASS_BISHOPS;
+  const ULONG K = 0, P = MATERIAL_CLASS_PAWNS, N = MATERIAL_CLASS_KNIGHTS, B = MATERIAL_CLASS_BISHOPS;
   AddRecognizer(RecognizeBareKings, K, K);
   AddRecognizer(RecognizeKingPawns, P, K);
   AddRecognizer(RecognizeKnights, N, K);
@@ -53,14 +53,14 @@ void InitializeRecognizers() {
   AddRecognizer(RecognizeMinorPieces, B, N);
 }
 
-RECOGNIZER_FUNC LookupRecognizer(const POSITION* pos) {
+RECOGNIZER LookupRecognizer(const POSITION* pos) {
   if (pos->uNonPawnCount[WHITE][0] > RECOGNIZER_MAX_NON_PAWNS ||
       pos->uNonPawnCount[BLACK][0] > RECOGNIZER_MAX_NON_PAWNS) {
     return nullptr;
   }
   const ULONG uWhite = ClassOf(pos, WHITE);
   const ULONG uBlack = ClassOf(pos, BLACK);
-  RECOGNIZER_FUNC pfn = g_Recognizers[SlotOf(uBlack, uWhite)];
+  RECOGNIZER pfn = g_Recognizers[SlotOf(uBlack, uWhite)];
   if (pfn == nullptr || (g_bvRecognizerPairs[uWhite] & (1u << uBlack)) == 0) return nullptr;
   return pfn;
 }

@@ -36,23 +36,23 @@ inline FLAG IsBareKing(const POSITION* pos, ULONG c) {
 // s is worth at least 0: a lower bound when s is to move, else an upper bound.
 inline ULONG BoundZero(const POSITION* pos, ULONG s, INT* piScore) {
   *piScore = 0;
-  return pos->uToMove == s ? RECOGNIZED_LOWER_BOUND : RECOGNIZED_UPPER_BOUND;
+  return pos->uToMove == s ? RECOGNIZED_LOWER : RECOGNIZED_UPPER;
 }
 
 // s cannot win: worth at most 0 to s.
 inline ULONG CannotWin(const POSITION* pos, ULONG s, INT* piScore) {
   *piScore = 0;
-  return pos->uToMove == s ? RECOGNIZED_UPPER_BOUND : RECOGNIZED_LOWER_BOUND;
+  return pos->uToMove == s ? RECOGNIZED_UPPER : RECOGNIZED_LOWER;
 }
 
 // s wins with at least iScore (s's view).
 inline ULONG WinsAtLeast(const POSITION* pos, ULONG s, INT iScore, INT* piScore) {
   if (pos->uToMove == s) {
     *piScore = iScore;
-    return RECOGNIZED_LOWER_BOUND;
+    return RECOGNIZED_LOWER;
   }
   *piScore = -iScore;
-  return RECOGNIZED_UPPER_BOUND;
+  return RECOGNIZED_UPPER;
 }
 
 // King and two minor pieces of s against the bare king of the other side;

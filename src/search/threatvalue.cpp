@@ -1,6 +1,6 @@
 // Pricing the pieces that the threat table says are threatened, for the
 // null-move margin and the shallow pruning rule.
-#include "search/searchrules.h"
+#include "search/rules.h"
 
 #include "board/data.h"
 #include "eval/threat.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "eval/threat.h"
-#include "search/searchrules.h"
+#include "search/rules.h"
 #include "search_fixture.h"
 
 namespace {
