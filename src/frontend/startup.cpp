@@ -10,6 +10,7 @@
 #include <strings.h>
 
 #include "board/data.h"
+#include "book/book.h"
 #include "eval/dna.h"
 #include "eval/threat.h"
 #include "frontend/logfile.h"
@@ -67,10 +68,6 @@ void CleanupHashTablePlaceholder() {
 // No helper threads: every search runs on the main thread alone.
 void InitializeParallelSearchPlaceholder() {}
 void CleanupHelperThreadsPlaceholder() {}
-
-// No book yet.
-void ResetBookProbeFailuresPlaceholder() {}
-void CleanupBookPlaceholder() {}
 
 // ---------------------------------------------------------------- command line
 
@@ -277,7 +274,7 @@ FLAG PreGameReset(FLAG fResetBoard) {
   SetComputerPlayer();
   ClearHistoryPlaceholder();
   ClearHashTablePlaceholder();
-  ResetBookProbeFailuresPlaceholder();
+  g_uBookProbeFailures = 0;
   return 1;
 }
 
@@ -294,6 +291,9 @@ FLAG InitializeEngine(int argc, char* argv[]) {
   InitializeDistanceTable();
   InitializeHistoryPlaceholder();
   InitializeHashSystemPlaceholder();
+  // A book build gives the transposition table's memory to the book.
+  g_pfnBookReleaseHashTable = CleanupHashTablePlaceholder;
+  g_pfnBookRestoreHashTable = InitializeHashSystemPlaceholder;
   ClearThreatTable();
   InitializeParallelSearchPlaceholder();
   PreGameReset(TRUE);
@@ -303,7 +303,7 @@ FLAG InitializeEngine(int argc, char* argv[]) {
 }
 
 FLAG CleanupEverything() {
-  CleanupBookPlaceholder();
+  CleanupBook();
   CleanupEgtbPlaceholder();
   CleanupHelperThreadsPlaceholder();
   CleanupHashTablePlaceholder();
