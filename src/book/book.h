@@ -77,12 +77,6 @@ extern ULONG g_uMemBookCount;        // records in use
 #define MEMBOOK_FULL_PERCENT 97.0
 #define TEMP_BOOK_NAME "tempbook.bin"
 
-// The builder releases the transposition table while it runs and makes it
-// again at the end; start-up sets these (either may be NULL).
-using BOOK_HASH_HOOK = void (*)();
-extern BOOK_HASH_HOOK g_pfnBookReleaseHashTable;
-extern BOOK_HASH_HOOK g_pfnBookRestoreHashTable;
-
 // Builds or extends the book file from a PGN file; false only when the PGN
 // file cannot be used (nothing happens then).
 FLAG LearnPgnOpenings(const char* szPgnFile, FLAG fNewBook);

@@ -16,12 +16,11 @@
 #include "game/gamelist.h"
 #include "game/pgn.h"
 #include "platform/posix.h"
+#include "search/hash.h"
 
 BOOK_ENTRY* g_pMemBook = nullptr;
 ULONG g_uMemBookCapacity = MEMBOOK_CAPACITY;
 ULONG g_uMemBookCount = 0;
-BOOK_HASH_HOOK g_pfnBookReleaseHashTable = nullptr;
-BOOK_HASH_HOOK g_pfnBookRestoreHashTable = nullptr;
 
 namespace {
 
@@ -345,7 +344,8 @@ FLAG LearnPgnOpenings(const char* szPgnFile, FLAG fNewBook) {
     return FALSE;
   }
 
-  if (g_pfnBookReleaseHashTable != nullptr) g_pfnBookReleaseHashTable();
+  // The table's memory goes to the in-memory book while it is built.
+  CleanupHashTable();
   Trace("Stage 1: reading and parsing PGN\n");
   const double dSize = sStatus.uSize != 0 ? static_cast<double>(sStatus.uSize) : 1.0;
   char* szGame;
@@ -363,6 +363,6 @@ FLAG LearnPgnOpenings(const char* szPgnFile, FLAG fNewBook) {
   std::fclose(pFile);
 
   _BookToDisk(fNewBook);
-  if (g_pfnBookRestoreHashTable != nullptr) g_pfnBookRestoreHashTable();
+  InitializeHashSystem();
   return TRUE;
 }

@@ -15,8 +15,13 @@
 #include "eval/threat.h"
 #include "frontend/logfile.h"
 #include "game/gamelist.h"
+#include "search/hash.h"
+#include "search/history.h"
+#include "search/recognizer.h"
+#include "search/search.h"
 #include "board/options.h"
 #include "platform/posix.h"
+#include "search/split.h"
 
 char g_szInitialCommand[INITIAL_COMMAND_SIZE];
 
@@ -32,48 +37,13 @@ namespace {
 void InitializeEgtbPlaceholder() {}
 void CleanupEgtbPlaceholder() {}
 
-// Search tables: nothing searches yet.
-void InitializeRecognizersPlaceholder() {}
-void InitializePlyMoveThresholdsPlaceholder() {}
-void InitializeHistoryPlaceholder() {}
-void ClearHistoryPlaceholder() {}
-
-// The main transposition table as a block of the size asked for, so that the
-// size and its allocation are real; nothing probes it yet.
-constexpr std::size_t HASH_ENTRY_BYTES = 16;
-void* g_pHashTablePlaceholder = nullptr;
-std::size_t g_uHashTablePlaceholderBytes = 0;
-
-void InitializeHashSystemPlaceholder() {
-  SystemFreeMemoryIfSet(g_pHashTablePlaceholder);
-  g_pHashTablePlaceholder = nullptr;
-  g_uHashTablePlaceholderBytes = static_cast<std::size_t>(g_Options.uMainHashEntries) * HASH_ENTRY_BYTES;
-  if (g_uHashTablePlaceholderBytes != 0) {
-    g_pHashTablePlaceholder = SystemAllocateMemory(g_uHashTablePlaceholderBytes);
-  }
-}
-
-void ClearHashTablePlaceholder() {
-  if (g_pHashTablePlaceholder != nullptr) {
-    std::memset(g_pHashTablePlaceholder, 0, g_uHashTablePlaceholderBytes);
-  }
-}
-
-void CleanupHashTablePlaceholder() {
-  SystemFreeMemoryIfSet(g_pHashTablePlaceholder);
-  g_pHashTablePlaceholder = nullptr;
-  g_uHashTablePlaceholderBytes = 0;
-}
-
-// No helper threads: every search runs on the main thread alone.
-void InitializeParallelSearchPlaceholder() {}
-void CleanupHelperThreadsPlaceholder() {}
 
 // ---------------------------------------------------------------- command line
 
 // Table sizes: the byte count of a table must fit in 32 bits.  Larger
 // requests are refused instead of being allowed to wrap into a small table.
 constexpr UINT64 MAX_TABLE_BYTES = 0xFFFFFFFFull;
+constexpr std::size_t HASH_ENTRY_BYTES = sizeof(HASH_ENTRY);
 constexpr UINT64 MAX_TABLE_ENTRIES = MAX_TABLE_BYTES / HASH_ENTRY_BYTES;
 // One bucket of the transposition table.
 constexpr UINT64 MIN_TABLE_ENTRIES = 4;
@@ -272,8 +242,8 @@ FLAG PreGameReset(FLAG fResetBoard) {
     ResetGameToStart();
   }
   SetComputerPlayer();
-  ClearHistoryPlaceholder();
-  ClearHashTablePlaceholder();
+  ClearHistory();
+  ClearHashTable();
   g_uBookProbeFailures = 0;
   return 1;
 }
@@ -283,19 +253,17 @@ FLAG InitializeEngine(int argc, char* argv[]) {
   ParseCommandLine(argc, argv);
   InitializeEgtbPlaceholder();
   InitializeSignatures();
-  InitializeRecognizersPlaceholder();
-  InitializePlyMoveThresholdsPlaceholder();
+  InitializeRecognizers();
+  InitializePlyMoveThresholds();
   InitializeSquareColors();
   InitializeVectorDelta();
   InitializeExchangeTable();
   InitializeDistanceTable();
-  InitializeHistoryPlaceholder();
-  InitializeHashSystemPlaceholder();
-  // A book build gives the transposition table's memory to the book.
-  g_pfnBookReleaseHashTable = CleanupHashTablePlaceholder;
-  g_pfnBookRestoreHashTable = InitializeHashSystemPlaceholder;
+  InitializeHistory();
+  InitializeHashSystem();
+  g_pfnIsInGameHistory = IsInGameHistory;
   ClearThreatTable();
-  InitializeParallelSearchPlaceholder();
+  InitializeParallelSearch();
   PreGameReset(TRUE);
   // Last, so that everything before reaches the console only.
   OpenLogfile();
@@ -305,8 +273,8 @@ FLAG InitializeEngine(int argc, char* argv[]) {
 FLAG CleanupEverything() {
   CleanupBook();
   CleanupEgtbPlaceholder();
-  CleanupHelperThreadsPlaceholder();
-  CleanupHashTablePlaceholder();
+  CleanupHelperThreads();
+  CleanupHashTable();
   CloseLogFile();
   return 1;
 }
