@@ -19,6 +19,19 @@ if [ ${#need[@]} -gt 0 ]; then
   $sudo apt-get update -qq
   $sudo DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}"
 fi
+# Test oracles and data: the PGN checker, and the World Championship games
+# shipped with networkx (its recommended plotting stack is not needed).
+testneed=()
+for pkg in pgn-extract python3-networkx bzip2; do
+  dpkg -s "$pkg" >/dev/null 2>&1 || testneed+=("$pkg")
+done
+if [ ${#testneed[@]} -gt 0 ]; then
+  echo "Installing missing test packages: ${testneed[*]}" >&2
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -qq
+  $sudo DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${testneed[@]}"
+fi
 
 jobs=$(nproc 2>/dev/null || echo 4)
 configure() { # dir, extra cmake args

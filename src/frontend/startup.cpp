@@ -10,6 +10,7 @@
 #include <strings.h>
 
 #include "board/data.h"
+#include "book/book.h"
 #include "eval/dna.h"
 #include "eval/threat.h"
 #include "frontend/logfile.h"
@@ -26,16 +27,6 @@
 char g_szInitialCommand[INITIAL_COMMAND_SIZE];
 
 namespace {
-
-// ---------------------------------------------------------------- placeholders
-//
-// Steps whose subsystems are not built yet.  Each has the effect that the
-// start-up sequence needs from it for now; each goes when the real routine
-// exists.
-
-// No book yet.
-void ResetBookProbeFailuresPlaceholder() {}
-void CleanupBookPlaceholder() {}
 
 // ---------------------------------------------------------------- command line
 
@@ -243,7 +234,7 @@ FLAG PreGameReset(FLAG fResetBoard) {
   SetComputerPlayer();
   ClearHistory();
   ClearHashTable();
-  ResetBookProbeFailuresPlaceholder();
+  g_uBookProbeFailures = 0;
   return 1;
 }
 
@@ -270,7 +261,7 @@ FLAG InitializeEngine(int argc, char* argv[]) {
 }
 
 FLAG CleanupEverything() {
-  CleanupBookPlaceholder();
+  CleanupBook();
   CleanupEgtb();
   CleanupHelperThreads();
   CleanupHashTable();
