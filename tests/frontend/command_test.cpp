@@ -165,6 +165,14 @@ TEST_F(CommandTest, CommandsAnswerWithTheirExactLines) {
   }
 }
 
+TEST_F(CommandTest, EvalPrintsTheStaticScoreOfTheGamePositionForTheSideToMove) {
+  EXPECT_EQ(Run("eval"), "Static eval: +0.00\n");
+  ASSERT_TRUE(ResetGameFromFen("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1"));
+  EXPECT_EQ(Run("eval"), "Static eval: +2.25\n");
+  ASSERT_TRUE(ResetGameFromFen("4k3/8/8/8/8/8/4P3/4K3 b - - 0 1"));
+  EXPECT_EQ(Run("eval"), "Static eval: -2.25\n");
+}
+
 TEST_F(CommandTest, InputThatIsNoMoveCommandOrFenLeavesTheGameAlone) {
   ASSERT_TRUE(Run("e2e4").empty());
   const std::string sFen = Fen();
@@ -343,6 +351,10 @@ TEST_F(CommandTest, NamesRatingsAndXboardMode) {
   Run("rating 1900 1800");
   EXPECT_EQ(g_GameData.sHeader.rgPlayer[BLACK].uRating, 1900u);  // force mode: the engine is black
   EXPECT_EQ(g_GameData.sHeader.rgPlayer[WHITE].uRating, 1800u);
+  // Numbers out of range saturate instead of wrapping.
+  Run("rating 4294967297 -5");
+  EXPECT_EQ(g_GameData.sHeader.rgPlayer[BLACK].uRating, 4294967295u);
+  EXPECT_EQ(g_GameData.sHeader.rgPlayer[WHITE].uRating, 0u);
   Run("name bob");
   EXPECT_STREQ(g_GameData.sHeader.rgPlayer[WHITE].szName, "bob");
   EXPECT_EQ(Run("name"), "\n\n");
