@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 need=()
-for pkg in g++ cmake ninja-build libgtest-dev libbenchmark-dev; do
+for pkg in g++ cmake ninja-build libgtest-dev libbenchmark-dev libgaviotatb-dev gaviotatb; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done
 if [ ${#need[@]} -gt 0 ]; then

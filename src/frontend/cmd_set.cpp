@@ -13,15 +13,8 @@
 #include "game/gamelist.h"
 #include "book/book.h"
 #include "platform/posix.h"
+#include "search/egtb.h"
 #include "search/movetimer.h"
-
-namespace {
-
-// PLACEHOLDER until the tablebase component exists: it sets the tablebases
-// up again from g_Options.EGTBPath (none when the path is empty).
-void InitializeEgtbPlaceholder() {}
-
-}  // namespace
 
 #define PLAYER(colour) g_GameData.sHeader.rgPlayer[colour]
 
@@ -35,7 +28,7 @@ const VARIABLE_ENTRY g_VariableTable[NUM_VARIABLES] = {
     {"BookFileName", "S", g_Options.BookFileName, nullptr},
     {"BookProbeFailures", "u", &g_uBookProbeFailures, nullptr},
     {"ComputerTimeRemainingSec", "U", &g_Options.ComputerTimeRemainingSec, nullptr},
-    {"EGTBPath", "S", g_Options.EGTBPath, InitializeEgtbPlaceholder},
+    {"EGTBPath", "S", g_Options.EGTBPath, InitializeEgtb},
     {"FastScript", "B", &g_Options.FastScript, nullptr},
     {"GameDescription", "*", &g_GameData.sHeader.GameDescription, nullptr},
     {"GameLocation", "*", &g_GameData.sHeader.GameLocation, nullptr},

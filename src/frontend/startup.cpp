@@ -15,6 +15,7 @@
 #include "eval/threat.h"
 #include "frontend/logfile.h"
 #include "game/gamelist.h"
+#include "search/egtb.h"
 #include "search/hash.h"
 #include "search/history.h"
 #include "search/recognizer.h"
@@ -26,17 +27,6 @@
 char g_szInitialCommand[INITIAL_COMMAND_SIZE];
 
 namespace {
-
-// ---------------------------------------------------------------- placeholders
-//
-// Steps whose subsystems are not built yet.  Each has the effect that the
-// start-up sequence needs from it for now; each goes when the real routine
-// exists.
-
-// No tablebase component: the engine runs without tablebases.
-void InitializeEgtbPlaceholder() {}
-void CleanupEgtbPlaceholder() {}
-
 
 // ---------------------------------------------------------------- command line
 
@@ -251,7 +241,7 @@ FLAG PreGameReset(FLAG fResetBoard) {
 FLAG InitializeEngine(int argc, char* argv[]) {
   std::srand(static_cast<unsigned>(std::time(nullptr)));
   ParseCommandLine(argc, argv);
-  InitializeEgtbPlaceholder();
+  InitializeEgtb();
   InitializeSignatures();
   InitializeRecognizers();
   InitializePlyMoveThresholds();
@@ -272,7 +262,7 @@ FLAG InitializeEngine(int argc, char* argv[]) {
 
 FLAG CleanupEverything() {
   CleanupBook();
-  CleanupEgtbPlaceholder();
+  CleanupEgtb();
   CleanupHelperThreads();
   CleanupHashTable();
   CloseLogFile();
