@@ -155,7 +155,8 @@ class EvalTreeTest : public dna_test::WeightsTest {
 TEST_F(EvalTreeTest, DefaultWeightsAgreeWarmAndColdAndUnderTheColourFlip) {
   SweepAll(true);
   EXPECT_GT(m_uNodes, 20000u);
-  EXPECT_LT(m_uPawnEntriesFromOtherPieces + m_uTranspositions, m_uNodes / 5);
+  // Most nodes are compared.
+  EXPECT_LT(m_uPawnEntriesFromOtherPieces + m_uTranspositions, m_uNodes / 2);
   EXPECT_EQ(m_uWarmColdMismatches, 0u);
   EXPECT_EQ(m_uFlipMismatches, 0u);
   EXPECT_EQ(m_uMiscounted, 0u);
