@@ -198,3 +198,24 @@ TEST_F(EvalStateTest, ShelterOfThreePawnsOnTheKingsideAddsFour) {
 }
 
 }  // namespace
+
+namespace {
+
+// A piece code without an evaluator, or the never-placed code 1 on a square
+// a piece walks to, stops the engine with the code-4 report.
+TEST(EvalDeathTest, PieceCodesWithoutAnEvaluatorPanicWithTheirLocation) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto ctx = eval_test::NewContext();
+  ASSERT_TRUE(eval_test::Load(ctx.get(), "4k3/8/8/8/8/8/8/1N2K3 w - - 0 1"));
+  POSITION* pos = &ctx->sPosition;
+  FLAG fFromCache = FALSE;
+  const PAWN_HASH_ENTRY* pPawns = EvalPawns(ctx.get(), &fFromCache);
+  const char kReport[] = "Vantrel PANIC 0x4 \\(\\(nil\\), \\(nil\\), \\(nil\\), \\(nil\\)\\)\n";
+  EXPECT_EXIT(g_pfnEvalPiece[WHITE_ROOK](pos, 0x74, pPawns), ::testing::ExitedWithCode(255),
+              std::string(kReport) + "Location: eval at line 2370\n");
+  pos->rgSquare[0x52].pPiece = 1;  // c3, a target of the b1 knight
+  EXPECT_EXIT(EvalKnight(pos, 0x71, pPawns), ::testing::ExitedWithCode(255),
+              std::string(kReport) + "Location: eval at line 2403\n");
+}
+
+}  // namespace
