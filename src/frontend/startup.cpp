@@ -13,6 +13,7 @@
 #include "eval/dna.h"
 #include "eval/threat.h"
 #include "frontend/logfile.h"
+#include "frontend/root_hooks.h"
 #include "game/gamelist.h"
 #include "board/options.h"
 #include "platform/posix.h"
@@ -296,6 +297,7 @@ FLAG InitializeEngine(int argc, char* argv[]) {
   InitializeHashSystemPlaceholder();
   ClearThreatTable();
   InitializeParallelSearchPlaceholder();
+  InstallRootHooks();
   PreGameReset(TRUE);
   // Last, so that everything before reaches the console only.
   OpenLogfile();
