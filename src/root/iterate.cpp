@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr INT ASPIRATION_WINDOW = 75;
+constexpr INT ASPIRATION_WINDOW_HALF = 75;
 constexpr INT FIRST_WIDENING = 150;
 constexpr INT SECOND_WIDENING = 375;
 // A score that moved this far from the last one opens the window at once.
@@ -74,6 +74,17 @@ void EnsureRootMove(SEARCHER_THREAD_CONTEXT* ctx, ULONG p) {
 }
 
 }  // namespace
+
+void WidenAspirationWindow(ASPIRATION_WINDOW* w, INT iScore, INT iLastScore) {
+  const bool fOpen = std::abs(iLastScore - iScore) > FULL_WINDOW_JUMP || w->uWidenings == 2;
+  const INT iStep = w->uWidenings == 0 ? FIRST_WIDENING : SECOND_WIDENING;
+  if (iScore <= w->iAlpha) {
+    w->iAlpha = fOpen ? -INFINITY_SCORE : iScore - iStep;
+  } else {
+    w->iBeta = fOpen ? INFINITY_SCORE : iScore + iStep;
+  }
+  w->uWidenings = fOpen ? 2 : w->uWidenings + 1;
+}
 
 INT RootSearch(SEARCHER_THREAD_CONTEXT* ctx, INT iAlpha, INT iBeta, INT iDepth) {
   const ULONG p = ctx->uPly;
@@ -200,9 +211,7 @@ GAME_RESULT Iterate(SEARCHER_THREAD_CONTEXT* ctx) {
   // A context holds MAX_ITERATION_DEPTH iterations, whatever the limit says.
   const ULONG uDepthLimit =
       g_Options.SearchDepthLimit > MAX_ITERATION_DEPTH ? MAX_ITERATION_DEPTH : g_Options.SearchDepthLimit;
-  INT iAlpha = -INFINITY_SCORE;
-  INT iBeta = INFINITY_SCORE;
-  ULONG uWidenings = 0;
+  ASPIRATION_WINDOW w{-INFINITY_SCORE, INFINITY_SCORE, 0};
   ULONG uFailLows = 0;
   INT iMateBound = INFINITY_SCORE - 1;
 
@@ -211,47 +220,34 @@ GAME_RESULT Iterate(SEARCHER_THREAD_CONTEXT* ctx) {
     SetIterationTables(d);
     INT iScore;
     for (;;) {
-      if (iBeta > INFINITY_SCORE) iBeta = INFINITY_SCORE;
-      if (iAlpha < -INFINITY_SCORE) iAlpha = -INFINITY_SCORE;
-      if (iAlpha >= iBeta) iAlpha = iBeta - 1;
-      iScore = RootSearch(ctx, iAlpha, iBeta, static_cast<INT>(ONE_PLY * d + ONE_PLY / 2));
+      if (w.iBeta > INFINITY_SCORE) w.iBeta = INFINITY_SCORE;
+      if (w.iAlpha < -INFINITY_SCORE) w.iAlpha = -INFINITY_SCORE;
+      if (w.iAlpha >= w.iBeta) w.iAlpha = w.iBeta - 1;
+      iScore = RootSearch(ctx, w.iAlpha, w.iBeta, static_cast<INT>(ONE_PLY * d + ONE_PLY / 2));
       if (SearchStopped()) break;
-      // A score at a bound that is already infinite cannot be widened: it is
-      // the exact score.
-      const bool fExact = (iAlpha < iScore && iScore < iBeta) ||
-                          (iScore <= iAlpha && iAlpha <= -INFINITY_SCORE) ||
-                          (iScore >= iBeta && iBeta >= INFINITY_SCORE);
+      // A score at a bound that is already at the end of the scale cannot be
+      // widened: it is the exact score.
+      const bool fExact = (w.iAlpha < iScore && iScore < w.iBeta) ||
+                          (iScore <= w.iAlpha && w.iAlpha <= -INFINITY_SCORE) ||
+                          (iScore >= w.iBeta && w.iBeta >= INFINITY_SCORE);
       if (fExact) {
         g_iLastRootScore[uSide] = iScore;
         g_iLastRootScore[FLIP(uSide)] = -iScore;
         TimerClear(TIMER_RESOLVING_FAIL_HIGH | TIMER_RESOLVING_FAIL_LOW);
         RootCheckTestSuiteMove(iScore, d, ctx->mvRootBest);
-        uWidenings = 0;
-        iAlpha = iScore - ASPIRATION_WINDOW;
-        iBeta = iScore + ASPIRATION_WINDOW;
+        w = ASPIRATION_WINDOW{iScore - ASPIRATION_WINDOW_HALF, iScore + ASPIRATION_WINDOW_HALF, 0};
         break;
       }
-      const bool fJump = std::abs(g_iLastRootScore[uSide] - iScore) > FULL_WINDOW_JUMP;
-      if (iScore <= iAlpha) {
+      if (iScore <= w.iAlpha) {
         TimerOr(TIMER_RESOLVING_FAIL_LOW);
         if (++uFailLows > 3) TimerOr(TIMER_MANY_FAIL_LOWS);
-        if (fJump || uWidenings == 2) {
-          iAlpha = -INFINITY_SCORE;
-          uWidenings = 2;
-        } else {
-          iAlpha = iScore - (uWidenings == 0 ? FIRST_WIDENING : SECOND_WIDENING);
-          uWidenings++;
-        }
+        WidenAspirationWindow(&w, iScore, g_iLastRootScore[uSide]);
+        // Every move is searched again under the lower bound.
         ClearSearchedMarks(ctx, p);
       } else {
         TimerOr(TIMER_RESOLVING_FAIL_HIGH);
-        if (fJump || uWidenings == 2) {
-          iBeta = INFINITY_SCORE;
-          uWidenings = 2;
-        } else {
-          iBeta = iScore + (uWidenings == 0 ? FIRST_WIDENING : SECOND_WIDENING);
-          uWidenings++;
-        }
+        // Moves already refuted stay marked; the one that failed high leads.
+        WidenAspirationWindow(&w, iScore, g_iLastRootScore[uSide]);
       }
     }
 

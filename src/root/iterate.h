@@ -9,6 +9,17 @@
 // The deepest iteration a searcher context can hold.
 #define MAX_ITERATION_DEPTH (MAX_PLY_PER_SEARCH - 1)
 
+// The aspiration window of one iteration and how often it was widened.
+struct ASPIRATION_WINDOW {
+  INT iAlpha;
+  INT iBeta;
+  ULONG uWidenings;  // 2: the failing bound is open
+};
+// After a pass that failed low (iScore <= iAlpha) or high: moves the failing
+// bound by 150, then 375, then to the end of the scale; at once when the
+// score moved more than 600 from iLastScore.  The other bound stays.
+void WidenAspirationWindow(ASPIRATION_WINDOW* pWindow, INT iScore, INT iLastScore);
+
 // Searches the prepared context from its current ply until a stop rule or
 // the timer ends it.  A finished root position (mate, stalemate, material
 // draw) comes back as its result without a search; otherwise the best move
