@@ -15,8 +15,13 @@
 #include "frontend/logfile.h"
 #include "frontend/root_hooks.h"
 #include "game/gamelist.h"
+#include "search/hash.h"
+#include "search/history.h"
+#include "search/recognizer.h"
+#include "search/search.h"
 #include "board/options.h"
 #include "platform/posix.h"
+#include "search/split.h"
 
 char g_szInitialCommand[INITIAL_COMMAND_SIZE];
 
@@ -32,43 +37,6 @@ namespace {
 void InitializeEgtbPlaceholder() {}
 void CleanupEgtbPlaceholder() {}
 
-// Search tables: nothing searches yet.
-void InitializeRecognizersPlaceholder() {}
-void InitializePlyMoveThresholdsPlaceholder() {}
-void InitializeHistoryPlaceholder() {}
-void ClearHistoryPlaceholder() {}
-
-// The main transposition table as a block of the size asked for, so that the
-// size and its allocation are real; nothing probes it yet.
-constexpr std::size_t HASH_ENTRY_BYTES = 16;
-void* g_pHashTablePlaceholder = nullptr;
-std::size_t g_uHashTablePlaceholderBytes = 0;
-
-void InitializeHashSystemPlaceholder() {
-  SystemFreeMemoryIfSet(g_pHashTablePlaceholder);
-  g_pHashTablePlaceholder = nullptr;
-  g_uHashTablePlaceholderBytes = static_cast<std::size_t>(g_Options.uMainHashEntries) * HASH_ENTRY_BYTES;
-  if (g_uHashTablePlaceholderBytes != 0) {
-    g_pHashTablePlaceholder = SystemAllocateMemory(g_uHashTablePlaceholderBytes);
-  }
-}
-
-void ClearHashTablePlaceholder() {
-  if (g_pHashTablePlaceholder != nullptr) {
-    std::memset(g_pHashTablePlaceholder, 0, g_uHashTablePlaceholderBytes);
-  }
-}
-
-void CleanupHashTablePlaceholder() {
-  SystemFreeMemoryIfSet(g_pHashTablePlaceholder);
-  g_pHashTablePlaceholder = nullptr;
-  g_uHashTablePlaceholderBytes = 0;
-}
-
-// No helper threads: every search runs on the main thread alone.
-void InitializeParallelSearchPlaceholder() {}
-void CleanupHelperThreadsPlaceholder() {}
-
 // No book yet.
 void ResetBookProbeFailuresPlaceholder() {}
 void CleanupBookPlaceholder() {}
@@ -78,6 +46,7 @@ void CleanupBookPlaceholder() {}
 // Table sizes: the byte count of a table must fit in 32 bits.  Larger
 // requests are refused instead of being allowed to wrap into a small table.
 constexpr UINT64 MAX_TABLE_BYTES = 0xFFFFFFFFull;
+constexpr std::size_t HASH_ENTRY_BYTES = sizeof(HASH_ENTRY);
 constexpr UINT64 MAX_TABLE_ENTRIES = MAX_TABLE_BYTES / HASH_ENTRY_BYTES;
 // One bucket of the transposition table.
 constexpr UINT64 MIN_TABLE_ENTRIES = 4;
@@ -276,8 +245,8 @@ FLAG PreGameReset(FLAG fResetBoard) {
     ResetGameToStart();
   }
   SetComputerPlayer();
-  ClearHistoryPlaceholder();
-  ClearHashTablePlaceholder();
+  ClearHistory();
+  ClearHashTable();
   ResetBookProbeFailuresPlaceholder();
   return 1;
 }
@@ -287,16 +256,17 @@ FLAG InitializeEngine(int argc, char* argv[]) {
   ParseCommandLine(argc, argv);
   InitializeEgtbPlaceholder();
   InitializeSignatures();
-  InitializeRecognizersPlaceholder();
-  InitializePlyMoveThresholdsPlaceholder();
+  InitializeRecognizers();
+  InitializePlyMoveThresholds();
   InitializeSquareColors();
   InitializeVectorDelta();
   InitializeExchangeTable();
   InitializeDistanceTable();
-  InitializeHistoryPlaceholder();
-  InitializeHashSystemPlaceholder();
+  InitializeHistory();
+  InitializeHashSystem();
+  g_pfnIsInGameHistory = IsInGameHistory;
   ClearThreatTable();
-  InitializeParallelSearchPlaceholder();
+  InitializeParallelSearch();
   InstallRootHooks();
   PreGameReset(TRUE);
   // Last, so that everything before reaches the console only.
@@ -307,8 +277,8 @@ FLAG InitializeEngine(int argc, char* argv[]) {
 FLAG CleanupEverything() {
   CleanupBookPlaceholder();
   CleanupEgtbPlaceholder();
-  CleanupHelperThreadsPlaceholder();
-  CleanupHashTablePlaceholder();
+  CleanupHelperThreads();
+  CleanupHashTable();
   CloseLogFile();
   return 1;
 }

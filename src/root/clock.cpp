@@ -9,7 +9,8 @@
 #include "game/gamelist.h"
 #include "platform/posix.h"
 #include "root/frontend_hooks.h"
-#include "root/parallel_placeholder.h"
+#include "root/testsuite.h"
+#include "search/split.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ void SetMoveTimer(FLAG fAlreadySearching, ULONG uSide) {
     TimerFlags().store(0, std::memory_order_relaxed);
   }
 
-  if (RootTestProblemLoaded()) {
+  if (TestProblemLoaded()) {
     g_MoveTimer.SearchNodesBetweenTimeCheck = NODES_TEST_PROBLEM;
   } else if (g_Options.uSearchNodeLimit != 0) {
     g_MoveTimer.SearchNodesBetweenTimeCheck = NODES_NODE_LIMIT;
@@ -138,7 +139,7 @@ FLAG CheckSearchClock(SEARCHER_THREAD_CONTEXT* ctx) {
   }
   // Stopped by anyone (input, another thread's clock check): nothing more to
   // decide, and no second stop message.
-  if (SearchStopped() || SplitAbortedPlaceholder(ctx)) return TRUE;
+  if (SearchStopped() || SplitAborted(ctx)) return TRUE;
 
   if (g_MoveTimer.SearchSoftTimeLimit != -1.0) {
     const double dNow = SystemTimeStamp();

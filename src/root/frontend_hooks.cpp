@@ -13,17 +13,3 @@ void RootParseSearchingInput() {
 void RootShowStatusPrompt() {
   if (g_RootHooks.pfnShowStatusPrompt != nullptr) g_RootHooks.pfnShowStatusPrompt();
 }
-
-FLAG RootTestProblemLoaded() {
-  return g_RootHooks.pfnTestProblemLoaded != nullptr ? g_RootHooks.pfnTestProblemLoaded() : FALSE;
-}
-
-FLAG RootCheckTestSuiteMove(INT iScore, ULONG uDepth, MOVE mv) {
-  return g_RootHooks.pfnCheckTestSuiteMove != nullptr
-             ? g_RootHooks.pfnCheckTestSuiteMove(iScore, uDepth, mv)
-             : FALSE;
-}
-
-void RootReportTestSuiteProblem(SEARCHER_THREAD_CONTEXT* ctx) {
-  if (g_RootHooks.pfnReportTestSuiteProblem != nullptr) g_RootHooks.pfnReportTestSuiteProblem(ctx);
-}

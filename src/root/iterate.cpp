@@ -11,7 +11,10 @@
 #include "platform/posix.h"
 #include "root/frontend_hooks.h"
 #include "root/gameover.h"
-#include "root/parallel_placeholder.h"
+#include "eval/eval.h"
+#include "root/testsuite.h"
+#include "search/history.h"
+#include "search/split.h"
 #include "root/search_placeholder.h"
 #include "root/thinkout.h"
 #include "search/iteration.h"
@@ -112,7 +115,7 @@ INT RootSearch(SEARCHER_THREAD_CONTEXT* ctx, INT iAlpha, INT iBeta, INT iDepth) 
     MOVE_STACK_ENTRY* pEntry = &pStack->mvf[uNext];
     pEntry->bvFlags |= MVF_MOVE_SEARCHED;
 
-    if (MoveGivesCheckPlaceholder(ctx, pEntry->mv)) pEntry->mv.uMove |= MOVE_FLAG_CHECKING;
+    pEntry->mv.uMove |= MoveGivesCheck(ctx, pEntry->mv) << 28;
     const MOVE mv = pEntry->mv;
     mvLast = mv;
     if (!MakeMove(ctx, mv)) continue;
@@ -140,7 +143,7 @@ INT RootSearch(SEARCHER_THREAD_CONTEXT* ctx, INT iAlpha, INT iBeta, INT iDepth) 
     ctx->fVerifyNullmove = 0;
     UnmakeMove(ctx, mv);
 
-    if (SearchStopped() || SplitAbortedPlaceholder(ctx)) return INVALID_SCORE;
+    if (SearchStopped() || SplitAborted(ctx)) return INVALID_SCORE;
 
     const UINT64 uSubtree = (ctx->sCounters.uNodeCount - uNodesBefore) / 512;
     pEntry->iValue = iScore + static_cast<INT>(uSubtree & 0x1FFFFFFF);
@@ -160,7 +163,7 @@ INT RootSearch(SEARCHER_THREAD_CONTEXT* ctx, INT iAlpha, INT iBeta, INT iDepth) 
           PrintPv(ctx, iAlpha, iBeta, iScore, mv);
           iAlpha = iScore;
         } else {
-          UpdateDynamicMoveOrderingPlaceholder(ctx, iDepth, iScore, mv, uNext - pStack->uBegin[p] + 1);
+          UpdateDynamicMoveOrdering(ctx, iDepth, iScore, mv, uNext - pStack->uBegin[p] + 1);
           PrintPv(ctx, iAlpha, iBeta, iScore, mv);
           ctx->sCounters.uBetaCutoffs++;
           if (uMoves == 1) ctx->sCounters.uBetaCutoffsOnFirstMove++;
@@ -182,7 +185,8 @@ GAME_RESULT Iterate(SEARCHER_THREAD_CONTEXT* ctx) {
   const ULONG uSide = pos->uToMove;
   const FLAG fInCheck = InCheck(pos, uSide);
 
-  const INT iEstimate = EvalAtRootPlaceholder(ctx);
+  // At the root the estimate is the full evaluation.
+  const INT iEstimate = Eval(ctx, -INFINITY_SCORE, INFINITY_SCORE);
   g_iLastRootScore[uSide] = iEstimate;
   g_iLastRootScore[FLIP(uSide)] = -iEstimate;
 
@@ -234,7 +238,7 @@ GAME_RESULT Iterate(SEARCHER_THREAD_CONTEXT* ctx) {
         g_iLastRootScore[uSide] = iScore;
         g_iLastRootScore[FLIP(uSide)] = -iScore;
         TimerClear(TIMER_RESOLVING_FAIL_HIGH | TIMER_RESOLVING_FAIL_LOW);
-        RootCheckTestSuiteMove(iScore, d, ctx->mvRootBest);
+        CheckTestSuiteMove(iScore, d, ctx->mvRootBest);
         w = ASPIRATION_WINDOW{iScore - ASPIRATION_WINDOW_HALF, iScore + ASPIRATION_WINDOW_HALF, 0};
         break;
       }

@@ -1,8 +1,6 @@
 // PLACEHOLDER search: see search_placeholder.h.
 #include "root/search_placeholder.h"
 
-#include <cstdio>
-
 #include "board/generate.h"
 #include "board/move.h"
 #include "search/movetimer.h"
@@ -47,23 +45,4 @@ INT SearchPlaceholder(SEARCHER_THREAD_CONTEXT* ctx, INT iAlpha, INT iBeta, INT i
   }
   if (uLegal == 0) return fInCheck ? -(INFINITY_SCORE - static_cast<INT>(uPly)) : DRAW_SCORE;
   return iBest;
-}
-
-FLAG MoveGivesCheckPlaceholder(SEARCHER_THREAD_CONTEXT* ctx, MOVE mv) {
-  if (!MakeMove(ctx, mv)) return FALSE;
-  const FLAG f = InCheck(&ctx->sPosition, ctx->sPosition.uToMove);
-  UnmakeMove(ctx, mv);
-  return f;
-}
-
-MOVE HashProbeBestMovePlaceholder(const POSITION*) { return MOVE{0}; }
-
-INT EvalAtRootPlaceholder(SEARCHER_THREAD_CONTEXT* ctx) {
-  return ctx->sPosition.iMaterialBalance[ctx->sPosition.uToMove];
-}
-
-const char* ScoreToStringPlaceholder(INT iScore) {
-  static char szBuffer[16];
-  std::snprintf(szBuffer, sizeof(szBuffer), "%d", iScore);
-  return szBuffer;
 }

@@ -10,7 +10,10 @@
 #include "platform/posix.h"
 #include "root/frontend_hooks.h"
 #include "root/iterate.h"
-#include "root/parallel_placeholder.h"
+#include "root/testsuite.h"
+#include "search/hash.h"
+#include "search/history.h"
+#include "search/split.h"
 #include "root/search_placeholder.h"
 #include "root/thinkout.h"
 #include "search/iteration.h"
@@ -36,7 +39,7 @@ ULONG g_uBookProbeFailuresPlaceholder;
 MOVE BookMovePlaceholder(const POSITION* /*pos*/) { return MOVE{0}; }
 
 MOVE ProbeBook(const POSITION* pos) {
-  if (g_uBookProbeFailuresPlaceholder >= 3 || RootTestProblemLoaded() ||
+  if (g_uBookProbeFailuresPlaceholder >= 3 || TestProblemLoaded() ||
       g_Options.BookFileName[0] == '\0') {
     return MOVE{0};
   }
@@ -74,8 +77,8 @@ GAME_RESULT Think(POSITION* pos) {
     SystemFreeMemory(szFen);
   }
 
-  AgeHistoryPlaceholder();
-  AdvanceHashDatePlaceholder();
+  AgeHistory();
+  IncrementHashDate();
 
   const MOVE mvBook = ProbeBook(pos);
   if (mvBook.uMove != 0) {
@@ -86,7 +89,8 @@ GAME_RESULT Think(POSITION* pos) {
 
   const ULONG uSide = pos->uToMove;
   SetMoveTimer(FALSE, uSide);
-  ClearHelperCountersPlaceholder();
+  SetSplitRootPosition(pos);
+  ClearHelperCounters();
   GAME_RESULT sResult = Iterate(ctx);
   if (sResult.eResult != RESULT_IN_PROGRESS) return sResult;
 
@@ -115,15 +119,15 @@ GAME_RESULT Ponder(POSITION* pos) {
     return ResultInProgress();
   }
   g_Options.PonderingNow = 1;
-  g_Options.MoveToPonder = HashProbeBestMovePlaceholder(pos);
+  g_Options.MoveToPonder = HashProbeBestMove(pos);
   const MOVE mv = g_Options.MoveToPonder;
   if (mv.uMove == 0) {
     g_Options.PonderingNow = 0;
     return ResultInProgress();
   }
 
-  AgeHistoryPlaceholder();
-  AdvanceHashDatePlaceholder();
+  AgeHistory();
+  IncrementHashDate();
   // A table move may come from another position that shares the key: it is
   // made only when it fits this one.
   if (!SanityCheckMove(&ctx->sPosition, mv) || !MakeMove(ctx, mv)) {
@@ -133,7 +137,8 @@ GAME_RESULT Ponder(POSITION* pos) {
 
   ClearMoveTimer();
   RootShowStatusPrompt();
-  ClearHelperCountersPlaceholder();
+  SetSplitRootPosition(pos);
+  ClearHelperCounters();
   GAME_RESULT sResult = Iterate(ctx);
   if (sResult.eResult != RESULT_IN_PROGRESS) {
     // The predicted position is already finished; it counts only once the
@@ -166,10 +171,11 @@ void Analyze(POSITION* pos) {
   g_Options.PonderingNow = 0;
   g_Options.fPonderHit = 0;
   g_Options.MoveToPonder = MOVE{0};
-  AgeHistoryPlaceholder();
-  AdvanceHashDatePlaceholder();
+  AgeHistory();
+  IncrementHashDate();
   ClearMoveTimer();
-  ClearHelperCountersPlaceholder();
+  SetSplitRootPosition(pos);
+  ClearHelperCounters();
   Iterate(ctx);
   g_Options.ThinkingNow = 0;
 }
@@ -193,7 +199,7 @@ void MakeTheMove(SEARCHER_THREAD_CONTEXT* ctx) {
     }
     if (g_Options.VerbosePosting) {
       PrintSearchStatistics(ctx);
-      RootReportTestSuiteProblem(ctx);
+      ReportTestSuiteProblem(ctx);
     }
   }
   g_Options.ThinkingNow = 0;

@@ -8,8 +8,9 @@
 #include "board/options.h"
 #include "platform/posix.h"
 #include "root/clock.h"
-#include "root/parallel_placeholder.h"
-#include "root/search_placeholder.h"
+#include "eval/score_text.h"
+#include "search/hash.h"
+#include "search/split.h"
 #include "search/iteration.h"
 #include "search/movetimer.h"
 
@@ -52,7 +53,7 @@ void PrintPv(SEARCHER_THREAD_CONTEXT* ctx, INT iAlpha, INT iBeta, INT iScore, MO
     return;
   }
   // Both texts come from static buffers of different routines.
-  const char* szScore = ScoreToStringPlaceholder(iScore);
+  const char* szScore = ScoreToString(iScore);
   const char* szTime = TimeToString(t);
   if (iScore <= iAlpha) {
     Trace("%2u- %5s  %-9s  %-11llu  FL --\n", d, szScore, szTime, U64(n));
@@ -105,7 +106,7 @@ void AppendHashLineToText(SEARCHER_THREAD_CONTEXT* ctx, char* szText, ULONG uRoo
   MOVE rgMade[MAX_PLY_PER_SEARCH];
   ULONG uMade = 0;
   for (;;) {
-    const MOVE mv = HashProbeBestMovePlaceholder(&ctx->sPosition);
+    const MOVE mv = HashProbeBestMove(&ctx->sPosition);
     if (mv.uMove == 0 || !SanityCheckMove(&ctx->sPosition, mv)) break;
     const char* szSan = MoveToSan(mv, &ctx->sPosition);
     if (szSan == nullptr) break;
@@ -131,7 +132,7 @@ void PrintSearchStatistics(const SEARCHER_THREAD_CONTEXT* ctx) {
   if (g_Options.ThinkingNow) {
     char szLine[512];
     std::snprintf(szLine, sizeof(szLine), "d%u, %s, %3.1fs, %6.0fknps, PV=%s", ctx->uRootDepth / ONE_PLY,
-                  ScoreToStringPlaceholder(ctx->iRootScore), t,
+                  ScoreToString(ctx->iRootScore), t,
                   static_cast<double>(c.uNodeCount) / t / 1000, ctx->szLastPv);
     // At most 255 characters of it: a long variation is cut.
     Trace("tellothers %.255s\n", szLine);
@@ -141,7 +142,7 @@ void PrintSearchStatistics(const SEARCHER_THREAD_CONTEXT* ctx) {
     Trace("(~%7.2fx/sec).\n", c.uSplitCount / t);
     Trace("  ...%u (%5.2f percent) terminated early.\n", c.uSplitsTerminated,
           static_cast<double>(c.uSplitsTerminated) / (c.uSplitCount + 1.0) * 100.0);
-    PrintHelperBusyPlaceholder();
+    PrintHelperBusy();
   }
   auto Percent = [](UINT64 uPart, UINT64 uWhole) {
     return static_cast<double>(uPart) / (static_cast<double>(uWhole) + 1.0) * 100.0;

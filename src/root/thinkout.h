@@ -7,10 +7,8 @@
 #include "board/context.h"
 #include "platform/types.h"
 
-// Markers the search stores in a variation in place of a move.
-#define PV_MARK_HASH 0x11118888u        // the rest comes from the table
-#define PV_MARK_RECOGNIZED 0x22228888u  // scored by a recognizer or tablebase
-#define PV_MARK_DRAW 0x33338888u        // a draw by rule or repetition
+// The variation's end markers (PV_MARK_HASH, PV_MARK_RECOGNIZED, PV_MARK_DRAW).
+#include "search/search.h"
 
 void PrintPv(SEARCHER_THREAD_CONTEXT* ctx, INT iAlpha, INT iBeta, INT iScore, MOVE mv);
 // The variation of the context's current ply in SAN, in a static buffer

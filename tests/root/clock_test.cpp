@@ -6,7 +6,9 @@
 
 #include "board/context.h"
 #include "platform/posix.h"
+#include "board/movetext.h"
 #include "root/clock.h"
+#include "root/testsuite.h"
 #include "root_fixture.h"
 
 namespace {
@@ -86,9 +88,10 @@ TEST_F(ClockTest, NodeMasksBetweenClockChecks) {
   g_Options.uSearchNodeLimit = 1000;
   SetMoveTimer(FALSE, WHITE);
   EXPECT_EQ(g_MoveTimer.SearchNodesBetweenTimeCheck, 0xFFFu);
-  g_RootHooks.pfnTestProblemLoaded = [] { return FLAG{TRUE}; };
+  ASSERT_TRUE(AddProblemMove(&g_SolutionMoves, SanToMove("e4", &g_RootPosition)));
   SetMoveTimer(FALSE, WHITE);
   EXPECT_EQ(g_MoveTimer.SearchNodesBetweenTimeCheck, 0x1FFFFu);
+  ClearTestProblem();
   ClearMoveTimer();
   EXPECT_EQ(g_MoveTimer.SearchNodesBetweenTimeCheck, 0x1FFu);
   EXPECT_EQ(g_MoveTimer.SearchSoftTimeLimit, -1.0);
