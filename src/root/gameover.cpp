@@ -5,6 +5,7 @@
 #include "board/generate.h"
 #include "board/move.h"
 #include "board/options.h"
+#include "game/pgn.h"
 #include "platform/posix.h"
 
 namespace {
@@ -102,10 +103,6 @@ GAME_RESULT GameOverCheckOfGamePosition() {
   return GameOverCheck(&g_GameOverContext);
 }
 
-// PLACEHOLDER for the PGN writer: the finished game is not printed as PGN
-// until the game record can write it.
-static void DumpGameAsPgnPlaceholder() {}
-
 void AnnounceResult(GAME_RESULT sResult) {
   switch (sResult.eResult) {
     case RESULT_WHITE_WINS:
@@ -125,6 +122,6 @@ void AnnounceResult(GAME_RESULT sResult) {
       return;
   }
   SetGameResult(sResult);
-  DumpGameAsPgnPlaceholder();
+  DumpGameAsPgn();
   g_Options.ePlayMode = MODE_FORCE;
 }

@@ -7,6 +7,7 @@
 #include "board/move.h"
 #include "board/movetext.h"
 #include "board/options.h"
+#include "book/book.h"
 #include "platform/posix.h"
 #include "root/frontend_hooks.h"
 #include "root/iterate.h"
@@ -33,21 +34,16 @@ GAME_RESULT g_sPonderedResult;
 UINT64 g_uPonderedKey;
 bool g_fPonderedResultHeld = false;
 
-// PLACEHOLDER for the opening book: no move comes from a book until the book
-// probe lands; every probe counts as a miss.
-ULONG g_uBookProbeFailuresPlaceholder;
-MOVE BookMovePlaceholder(const POSITION* /*pos*/) { return MOVE{0}; }
-
+// Book misses in a row stop the probes; a test problem is searched.
 MOVE ProbeBook(const POSITION* pos) {
-  if (g_uBookProbeFailuresPlaceholder >= 3 || TestProblemLoaded() ||
-      g_Options.BookFileName[0] == '\0') {
+  if (g_uBookProbeFailures >= 3 || TestProblemLoaded() || g_Options.BookFileName[0] == '\0') {
     return MOVE{0};
   }
-  const MOVE mv = BookMovePlaceholder(pos);
+  const MOVE mv = BookMove(pos, BOOK_CHOOSE_MOVE);
   if (mv.uMove != 0) {
-    g_uBookProbeFailuresPlaceholder = 0;
+    g_uBookProbeFailures = 0;
   } else {
-    g_uBookProbeFailuresPlaceholder++;
+    g_uBookProbeFailures++;
   }
   return mv;
 }

@@ -194,6 +194,8 @@ TEST_F(ThinkSession, TheEnginesMatingMoveIsAnnouncedBeforeTheNextGame) {
   auto lines = e.WaitForLine("1-0 {white checkmated black}", 10000);
   ASSERT_TRUE(e.matched());
   EXPECT_TRUE(Contains(lines, "move a1a8"));
+  lines = e.Sync();  // the game as PGN
+  EXPECT_TRUE(Contains(lines, "[Result \"1-0\"]"));
   // Force mode: a new game starts clean.
   e.Send("new");
   e.Send("sd 2");

@@ -1,5 +1,5 @@
 // Game over: material draws, mate, stalemate, the forced move, the fifty-move
-// rule and the third repetition, and the result lines.
+// rule and the third repetition, and the result lines with the game's PGN.
 #include <gtest/gtest.h>
 
 #include "board/board_fixture.h"
@@ -140,7 +140,16 @@ TEST_F(GameOverTest, ResultLinesAndTheirEffects) {
     GAME_RESULT s = ResultInProgress();
     s.eResult = c.eResult;
     std::snprintf(s.szComment, sizeof(s.szComment), "%s", c.szComment);
-    EXPECT_EQ(PrintedLines([&] { AnnounceResult(s); }), c.lines);
+    std::vector<std::string> printed = PrintedLines([&] { AnnounceResult(s); });
+    // The result lines, then the game as PGN when the result is stored.
+    std::vector<std::string> head;
+    bool fPgn = false;
+    for (const std::string& l : printed) {
+      if (l.rfind("[Event ", 0) == 0) fPgn = true;
+      if (!fPgn) head.push_back(l);
+    }
+    EXPECT_EQ(head, c.lines);
+    EXPECT_EQ(fPgn, c.fStored);
     EXPECT_EQ(g_Options.ePlayMode, c.fStored ? MODE_FORCE : MODE_PLAY_BLACK);
     EXPECT_EQ(GetGameResult().eResult, c.fStored ? c.eResult : RESULT_IN_PROGRESS);
   }
