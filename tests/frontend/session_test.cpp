@@ -136,6 +136,61 @@ TEST(SessionTest, EndOfInputWhileTheEngineIsToMoveStillGetsItsMove) {
   EXPECT_EQ(nMoves, 1);
 }
 
+bool HasPanic(const std::vector<std::string>& lines) {
+  for (const std::string& s : lines) {
+    if (s.find("PANIC") != std::string::npos) return true;
+  }
+  return false;
+}
+
+// Colour commands that would let a side capture the king are refused; the
+// engine goes on and ends normally.
+TEST(SessionTest, RefusedColourChangesLeaveAPlayableGame) {
+  struct Case {
+    const char* szLine;
+    const char* szRefused;
+  } cases[] = {
+      {"force; e4; f5; Qh5; white; Qxe8", "white"},
+      {"setboard rn2k3/pppb1p2/5qpb/1P1P4/3p1P2/N7/P3P2P/1R1QKr1R w Kq - 0 19; black; go",
+       "black"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.szLine);
+    EngineSession e({"--logfile", "-"});
+    ASSERT_TRUE(e.Started());
+    e.Send("xboard");
+    e.Send(c.szLine);
+    std::vector<std::string> lines = e.Sync();
+    EXPECT_TRUE(Contains(lines, std::string("Error (illegal position, the other king is in check): ") +
+                                    c.szRefused));
+    // The engine, if it moved, moved the king out of check (Kxf1 or Ke2 ...).
+    for (const std::string& s : lines) {
+      if (IsMoveLine(s)) {
+        EXPECT_EQ(s.substr(0, 7), "move e1") << s;
+      }
+    }
+    e.Send("undo");
+    e.Send("test generate");
+    e.Send("quit");
+    std::vector<std::string> rest;
+    EXPECT_EQ(e.WaitForExit(&rest), 0);
+    lines.insert(lines.end(), rest.begin(), rest.end());
+    EXPECT_FALSE(HasPanic(lines));
+  }
+}
+
+// A perft far too deep to finish ends at quit like any long command.
+TEST(SessionTest, QuitStopsARunningPerft) {
+  EngineSession e({"--logfile", "-"});
+  ASSERT_TRUE(e.Started());
+  e.Send("setboard 7k/8/6KQ/8/8/8/8/8 b - - 0 1; perft 64");
+  // Depth 3 is done in no time: the count is running once it shows.
+  e.WaitFor([](const std::string& s) { return StartsWith(s, "3. "); });
+  ASSERT_TRUE(e.matched());
+  e.Send("quit");
+  EXPECT_EQ(e.WaitForExit(nullptr, 5000), 0);
+}
+
 TEST(SessionTest, BatchModeRunsTheCommandThenExitsWith255) {
   EngineSession e({"--batch", "--logfile", "-", "--command", "perft 2"});
   ASSERT_TRUE(e.Started());
