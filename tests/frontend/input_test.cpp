@@ -196,14 +196,38 @@ class InputThreadTest : public InputTest {
   }
 };
 
-TEST_F(InputThreadTest, LinesArriveInOrderAndLongLinesInPiecesOf255) {
-  const std::string sLong(300, 'a');
+TEST_F(InputThreadTest, LinesArriveInOrderAndWholeHoweverLong) {
+  const std::string sLong = "name " + std::string(250, 'a') + " e4";
+  const std::string sLongest(INPUT_LINE_LIMIT - 1, 'b');  // and its newline
   Write("new;go\n");
   Write(sLong + "\n");
+  Write(sLongest + "\n");
   EXPECT_EQ(Read(), "new");
   EXPECT_EQ(Read(), "go\n");
-  EXPECT_EQ(Read(), sLong.substr(0, 255));
-  EXPECT_EQ(Read(), sLong.substr(255) + "\n");
+  EXPECT_EQ(Read(), sLong + "\n");
+  EXPECT_EQ(Read(), sLongest + "\n");
+}
+
+// A line over the limit is refused whole, a quit in it included; the lines
+// around it are not touched.
+TEST_F(InputThreadTest, ALineOverTheLimitIsRefusedWithOneErrorLine) {
+  testing::internal::CaptureStdout();
+  Write("before\n");
+  Write(std::string(INPUT_LINE_LIMIT, 'c') + ";quit\n");
+  Write("after\n");
+  EXPECT_EQ(Read(), "before\n");
+  EXPECT_EQ(Read(), "after\n");
+  // The capture flushes every stream, standard input too, whose lock the
+  // reading thread holds while it waits: let it end first.
+  CloseInput();
+  for (int i = 0; i < 100 && !g_fInputClosed.load(); i++) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Error (input line too long): more than 65536 characters, ignored\n"
+            "INPUT THREAD: got end-of-file on stdin, exiting.\n"
+            "INPUT THREAD: thread terminating.\n");
+  EXPECT_EQ(g_fExit.load(), 0u);
 }
 
 TEST_F(InputThreadTest, EndOfInputRunsWhatIsQueuedThenRaisesTheExitFlag) {

@@ -1,6 +1,9 @@
 // The real engine binary driven through pipes: the xboard handshake, moves,
 // positions, takebacks and the three ways a run ends (quit, end of input,
 // batch mode).
+#include <stdlib.h>
+
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
@@ -177,6 +180,37 @@ TEST(SessionTest, RefusedColourChangesLeaveAPlayableGame) {
     lines.insert(lines.end(), rest.begin(), rest.end());
     EXPECT_FALSE(HasPanic(lines));
   }
+}
+
+// A line longer than one read of the input is still one command: its tail
+// never runs on its own.
+TEST(SessionTest, ALongLineIsOneCommand) {
+  std::string sTemplate = (std::filesystem::temp_directory_path() / "vantrel-long-XXXXXX").string();
+  ASSERT_NE(mkdtemp(sTemplate.data()), nullptr);
+  const std::filesystem::path dir = sTemplate;
+  const std::filesystem::path file = dir / (std::string(240, 'x') + ".dna");
+
+  EngineSession e({"--logfile", "-"});
+  ASSERT_TRUE(e.Started());
+  e.Send("force");
+  e.Send("name " + std::string(250, 'a') + " e4");
+  e.Send("evaldna write " + file.string());
+  std::vector<std::string> lines = e.Sync();
+  EXPECT_TRUE(Contains(lines, "DNA file written.")) << lines.size();
+  for (const std::string& s : lines) EXPECT_FALSE(StartsWith(s, "Unknown/illegal")) << s;
+  EXPECT_EQ(CurrentFen(e), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq");
+  std::vector<std::string> written;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) written.push_back(entry.path());
+  EXPECT_EQ(written, std::vector<std::string>{file.string()});
+
+  // Over the limit: one error line, and nothing of the line runs.
+  e.Send("e4 " + std::string(70000, ' '));
+  lines = e.Sync();
+  EXPECT_TRUE(Contains(lines, "Error (input line too long): more than 65536 characters, ignored"));
+  EXPECT_EQ(CurrentFen(e), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq");
+  e.Send("quit");
+  EXPECT_EQ(e.WaitForExit(), 0);
+  std::filesystem::remove_all(dir);
 }
 
 // A perft far too deep to finish ends at quit like any long command.
