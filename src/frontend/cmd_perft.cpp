@@ -107,17 +107,7 @@ static void _TestGenerate(POSITION* pos) {
 
 // The move a typed text names, when it is legal in the position; else 0.
 static MOVE _ParseLegalMove(const char* szText, POSITION* pos) {
-  MOVE mv{0};
-  switch (LooksLikeMove(szText)) {
-    case MOVE_TEXT_SAN:
-      mv = SanToMove(szText, pos);
-      break;
-    case MOVE_TEXT_COORDINATE:
-      mv = CoordinateToMove(szText, pos);
-      break;
-    default:
-      return MOVE{0};
-  }
+  const MOVE mv = TypedTextToMove(szText, pos);
   if (mv.uMove == 0) return mv;
   SEARCHER_THREAD_CONTEXT* ctx = _NewContext(pos);
   const FLAG fLegal = MakeMatchingLegalMove(ctx, mv);
