@@ -1,6 +1,7 @@
-// The records of the per-thread evaluation and pawn-structure caches.  They
-// live inside every searcher context; the evaluator fills and reads them.
-// Types only.
+// The records of the per-thread evaluation and pawn-structure caches and
+// the one rule that maps a key to its slot.  They live inside every searcher
+// context; the evaluator fills and reads them, and the search probes them
+// with the same slot rule.
 #pragma once
 
 #include "platform/types.h"
@@ -31,3 +32,10 @@ struct EVAL_HASH_ENTRY {
 
 #define EVAL_HASH_ENTRIES 0xAAAAAu
 #define EVAL_HASH_SLOT_MASK (EVAL_HASH_ENTRIES - 1)
+
+// The slot of a key: its low 32 bits AND (slot count - 1).  The masks are
+// not of the form 2^n - 1 (0xAAAA9 has ten bits set, 0xAAA9 eight), so only
+// 1,024 evaluation slots and 256 pawn slots are ever addressed; that small
+// working set is deliberate.  Every probe of either cache goes through these.
+inline ULONG EvalHashSlot(UINT64 sigFull) { return static_cast<ULONG>(sigFull) & EVAL_HASH_SLOT_MASK; }
+inline ULONG PawnHashSlot(UINT64 sigPawn) { return static_cast<ULONG>(sigPawn) & PAWN_HASH_SLOT_MASK; }

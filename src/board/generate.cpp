@@ -179,53 +179,6 @@ void GenerateAllMoves(MOVE_STACK* pStack, const POSITION* pos) {
   }
 }
 
-// ---------------------------------------------------------------- scorers
-//
-// PLACEHOLDERS until move ordering is built: they give every move the score
-// 0 and otherwise do what the real scorers do to the range (drop the move
-// to skip, mark the evasions).
-
-namespace {
-
-void RemoveSkippedMove(MOVE_STACK* pStack, ULONG uPly, MOVE mvSkip) {
-  if (mvSkip.uMove == 0) return;
-  for (ULONG u = pStack->uBegin[uPly]; u < pStack->uEnd[uPly]; u++) {
-    if (IS_SAME_MOVE(pStack->mvf[u].mv, mvSkip)) {
-      pStack->mvf[u] = pStack->mvf[pStack->uEnd[uPly] - 1];
-      pStack->uEnd[uPly]--;
-      return;
-    }
-  }
-}
-
-void ScoreRangePlaceholder(MOVE_STACK* pStack, ULONG uPly) {
-  for (ULONG u = pStack->uBegin[uPly]; u < pStack->uEnd[uPly]; u++) pStack->mvf[u].iValue = 0;
-}
-
-}  // namespace
-
-void ScoreAllMoves(MOVE_STACK* pStack, SEARCHER_THREAD_CONTEXT* ctx, MOVE mvSkip) {
-  ScoreRangePlaceholder(pStack, ctx->uPly);
-  RemoveSkippedMove(pStack, ctx->uPly, mvSkip);
-}
-
-void ScoreEscapes(MOVE_STACK* pStack, SEARCHER_THREAD_CONTEXT* ctx, MOVE mvSkip) {
-  const ULONG uPly = ctx->uPly;
-  for (ULONG u = pStack->uBegin[uPly]; u < pStack->uEnd[uPly]; u++) {
-    pStack->mvf[u].mv.uMove |= MOVE_FLAG_ESCAPING_CHECK;
-  }
-  ScoreRangePlaceholder(pStack, uPly);
-  RemoveSkippedMove(pStack, uPly, mvSkip);
-}
-
-void ScoreQuiescenceMoves(MOVE_STACK* pStack, SEARCHER_THREAD_CONTEXT* ctx) {
-  ScoreRangePlaceholder(pStack, ctx->uPly);
-}
-
-void ScoreQuiescenceCaptures(MOVE_STACK* pStack, SEARCHER_THREAD_CONTEXT* ctx) {
-  ScoreRangePlaceholder(pStack, ctx->uPly);
-}
-
 // ---------------------------------------------------------------- entry
 
 namespace {

@@ -78,13 +78,39 @@ void GenerateBlackPawnEscapes(MOVE_STACK* pStack, const POSITION* pos, COOR cSqu
 
 // ---------------------------------------------------------------- scorers
 
-// Placeholders until move ordering is built: every score is 0.  They already
-// do the rest of their job: ScoreAllMoves and ScoreEscapes drop the move to
-// skip, ScoreEscapes marks every move MOVE_FLAG_ESCAPING_CHECK.
+// Ordering scores in MOVE_STACK_ENTRY.iValue, highest first: captures that
+// win or break even lie at 0x40000000 and above (their low 24 bits grow with
+// the gain), killers between 0x04000000 and 0x20000000 (0x40000000 more for
+// a killer that found a mate), other quiet moves their g_PSQT entry, losing
+// captures their negative exchange value.
+#define SCORE_GOOD_CAPTURE 0x40000000
+
+// [piece code - 2][0x88 square]: 0..999, 0 off the board.
+extern const ULONG g_PSQT[12][128];
+
+// Scores the range of the context's ply for an ordinary node and removes
+// the move to skip (the hash move, already searched).
 void ScoreAllMoves(MOVE_STACK* pStack, SEARCHER_THREAD_CONTEXT* ctx, MOVE mvSkip);
+// The same for a node in check; marks every move MOVE_FLAG_ESCAPING_CHECK.
 void ScoreEscapes(MOVE_STACK* pStack, SEARCHER_THREAD_CONTEXT* ctx, MOVE mvSkip);
+// Quiescence nodes that look at checks: marks each checking move
+// MOVE_FLAG_CHECKING and scores captures and checks.
 void ScoreQuiescenceMoves(MOVE_STACK* pStack, SEARCHER_THREAD_CONTEXT* ctx);
+// Plain quiescence nodes: captures and promotions only, quiet moves 0.
 void ScoreQuiescenceCaptures(MOVE_STACK* pStack, SEARCHER_THREAD_CONTEXT* ctx);
+
+// MOVE_FLAG_CHECKING's value in the flag nibble (8) when the move gives
+// check, else 0.  Valid only before the move is made, in a position whose
+// gives-check table GenerateMoves (modes 1-4) filled at the context's ply.
+ULONG MoveGivesCheck(const SEARCHER_THREAD_CONTEXT* ctx, MOVE mv);
+#define MOVE_GIVES_CHECK 8u
+// Walking from origin toward a, with a and b taken as empty: the square of
+// the first piece of the colour opposite to origin's piece that attacks
+// origin along that line, or ILLEGAL_COORD (also when blocker comes first).
+COOR FirstEnemySliderBehind(const POSITION* pos, COOR a, COOR b, COOR cBlocker, COOR cOrigin);
+// The square the threat table records as threatened for the colour in this
+// position, or ILLEGAL_COORD.
+COOR GetThreatenedSquare(const POSITION* pos, ULONG uColor);
 
 // ---------------------------------------------------------------- attackers
 

@@ -57,8 +57,12 @@ COMMAND(EvalDnaCommand) {
       std::free(szText);
     }
   } else if (strcasecmp(szVerb, "dump") == 0) {
-    char* szText = EvalDnaToString();
-    PrintDnaText(Trace, "EvalDNA: ", szText);
-    std::free(szText);
+    TraceEvalDna();
   }
+}
+
+void TraceEvalDna() {
+  char* szText = EvalDnaToString();
+  PrintDnaText(Trace, "EvalDNA: ", szText);
+  std::free(szText);
 }

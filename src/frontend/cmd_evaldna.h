@@ -4,3 +4,6 @@
 #include "frontend/command.h"
 
 COMMAND(EvalDnaCommand);
+
+// Prints "EvalDNA: " and the weights' text (evaldna dump, dump evaldna).
+void TraceEvalDna();

@@ -4,11 +4,17 @@
 
 #include <strings.h>
 
+#include "frontend/cmd_bench.h"
+#include "frontend/cmd_book.h"
+#include "frontend/cmd_eval.h"
 #include "frontend/cmd_evaldna.h"
 #include "frontend/cmd_game.h"
+#include "frontend/cmd_help.h"
 #include "frontend/cmd_perft.h"
 #include "frontend/cmd_placeholder.h"
 #include "frontend/cmd_protocol.h"
+#include "frontend/cmd_script.h"
+#include "frontend/cmd_set.h"
 #include "frontend/mainloop.h"
 
 // Columns: name, handler, runs while searching, hidden, protocol group, help.
@@ -17,23 +23,23 @@ const COMMAND_ENTRY g_CommandTable[NUM_COMMANDS] = {
     {".", DotCommand, 1, 0, 1, "Show engine's current best line when in analyze mode"},
     {"accepted", AcceptedCommand, 1, 1, 1, ""},
     {"analyze", AnalyzeCommand, 0, 0, 1, "Enter analyze mode"},
-    {"avoid", NotImplementedCommand, 0, 0, 0, "Set a move to avoid (up to three)"},
-    {"bench", NotImplementedCommand, 0, 0, 0, "Run a benchmark search and show its speed"},
+    {"avoid", AvoidCommand, 0, 0, 0, "Set a move to avoid (up to three)"},
+    {"bench", BenchCommand, 0, 0, 0, "Run a benchmark search and show its speed"},
     {"bestmove", NotImplementedCommand, 0, 1, 0, ""},
     {"black", BlackCommand, 0, 0, 1, "Sets black to move and computer to play white"},
-    {"book", NotImplementedCommand, 0, 0, 0, "Manage the opening book"},
+    {"book", BookCommand, 0, 0, 0, "Manage the opening book"},
     {"computer", ComputerCommand, 1, 0, 0, "Informs the engine that it is playing another computer"},
-    {"dump", NotImplementedCommand, 1, 0, 0, "Dumps a structure, position, moves, or pgn"},
+    {"dump", DumpCommand, 1, 0, 0, "Dumps a structure, position, moves, or pgn"},
     {"easy", EasyCommand, 0, 0, 1, "Disable pondering"},
     {"draw", AcceptedCommand, 1, 0, 0, "Offer the engine a draw"},
     {"edit", EditCommand, 0, 1, 1, ""},
-    {"eval", NotImplementedCommand, 0, 0, 0, "Run a static eval"},
+    {"eval", EvalCommand, 0, 0, 0, "Run a static eval"},
     {"evaldna", EvalDnaCommand, 0, 0, 0, "Read or write the DNA from the eval code."},
     {"exit", ExitCommand, 0, 0, 1, "Leave analyze mode"},
     {"force", ForceCommand, 0, 0, 1, "Enter force mode, engine plays neither side"},
     {"go", GoCommand, 0, 0, 1, "Sets engine to play side on move, begin thinking"},
     {"hard", HardCommand, 0, 0, 1, "Enable pondering"},
-    {"help", NotImplementedCommand, 1, 0, 0, "Show a list of commands available"},
+    {"help", HelpCommand, 1, 0, 0, "Show a list of commands available"},
     {"hint", HintCommand, 0, 0, 1, "Ask the engine for a hint"},
     {"id", IdCommand, 1, 0, 0, "Set a problem id name"},
     {"level", NotImplementedCommand, 0, 0, 1, "Sets game time controls"},
@@ -53,11 +59,11 @@ const COMMAND_ENTRY g_CommandTable[NUM_COMMANDS] = {
     {"rating", RatingCommand, 1, 0, 1, "Inform the engine ratings"},
     {"remove", RemoveCommand, 0, 0, 1, "Take back a full move"},
     {"result", ResultCommand, 0, 0, 1, "Inform the engine about a game result"},
-    {"script", NotImplementedCommand, 0, 0, 0, "Run a script"},
+    {"script", ScriptCommand, 0, 0, 0, "Run a script"},
     {"sd", NotImplementedCommand, 1, 0, 1, "Set engine maximum search depth"},
-    {"set", NotImplementedCommand, 1, 0, 0, "View or change an engine variable"},
+    {"set", SetCommand, 1, 0, 0, "View or change an engine variable"},
     {"setboard", SetBoardCommand, 0, 0, 1, "Load a board position"},
-    {"solution", NotImplementedCommand, 0, 0, 0, "Set a solution move (up to three)"},
+    {"solution", SolutionCommand, 0, 0, 0, "Set a solution move (up to three)"},
     {"sn", NotImplementedCommand, 0, 0, 1, "Set the engine max nodes per search limit"},
     {"st", NotImplementedCommand, 0, 0, 1, "Set the engine search time"},
     {"test", TestCommand, 0, 0, 0, "Run an internal debugging command"},

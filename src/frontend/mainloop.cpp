@@ -6,11 +6,13 @@
 
 #include "board/fen.h"
 #include "board/movetext.h"
+#include "frontend/cmd_set.h"
 #include "frontend/input.h"
 #include "board/options.h"
 #include "game/gamelist.h"
 #include "platform/posix.h"
 #include "root/think.h"
+#include "search/split.h"
 
 static bool _IsSpace(char ch) {
   return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\f' || ch == '\v';
@@ -80,9 +82,11 @@ FLAG LooksLikeFen(const char* szText) {
 
 COMMAND(QuitCommand) {
   SetSearchStopFlag();
-  // There are no helper threads to wait for yet: one pause, as the quit
-  // protocol asks for at least one.
-  SystemShortSleep();
+  // Give the helpers up to half a second to leave the search.
+  for (int i = 0; i < 5; i++) {
+    SystemShortSleep();
+    if (g_uNumIdleHelpers.load(std::memory_order_relaxed) == g_uNumHelperThreads) break;
+  }
 }
 
 ULONG TokenizeInputLine(char* sz, char* argv[]) {
@@ -184,7 +188,9 @@ void ParseUserInput(FLAG fSearching) {
         if (pCommand != nullptr) {
           if (!fSearching) {
             pCommand->pfnHandler(szInput, argc, argv, pos);
-          } else if (pCommand->fRunsWhileSearching) {
+          } else if (pCommand->fRunsWhileSearching &&
+                     (pCommand->pfnHandler != SetCommand ||
+                      SetCommandMayRunWhileSearching(argc, argv))) {
             pCommand->pfnHandler(szInput, argc, argv, pos);
             _RemovePeekedLine();
           } else {

@@ -10,73 +10,30 @@
 #include <strings.h>
 
 #include "board/data.h"
+#include "book/book.h"
 #include "eval/dna.h"
 #include "eval/threat.h"
 #include "frontend/logfile.h"
 #include "game/gamelist.h"
+#include "search/egtb.h"
+#include "search/hash.h"
+#include "search/history.h"
+#include "search/recognizer.h"
+#include "search/search.h"
 #include "board/options.h"
 #include "platform/posix.h"
+#include "search/split.h"
 
 char g_szInitialCommand[INITIAL_COMMAND_SIZE];
 
 namespace {
-
-// ---------------------------------------------------------------- placeholders
-//
-// Steps whose subsystems are not built yet.  Each has the effect that the
-// start-up sequence needs from it for now; each goes when the real routine
-// exists.
-
-// No tablebase component: the engine runs without tablebases.
-void InitializeEgtbPlaceholder() {}
-void CleanupEgtbPlaceholder() {}
-
-// Search tables: nothing searches yet.
-void InitializeRecognizersPlaceholder() {}
-void InitializePlyMoveThresholdsPlaceholder() {}
-void InitializeHistoryPlaceholder() {}
-void ClearHistoryPlaceholder() {}
-
-// The main transposition table as a block of the size asked for, so that the
-// size and its allocation are real; nothing probes it yet.
-constexpr std::size_t HASH_ENTRY_BYTES = 16;
-void* g_pHashTablePlaceholder = nullptr;
-std::size_t g_uHashTablePlaceholderBytes = 0;
-
-void InitializeHashSystemPlaceholder() {
-  SystemFreeMemoryIfSet(g_pHashTablePlaceholder);
-  g_pHashTablePlaceholder = nullptr;
-  g_uHashTablePlaceholderBytes = static_cast<std::size_t>(g_Options.uMainHashEntries) * HASH_ENTRY_BYTES;
-  if (g_uHashTablePlaceholderBytes != 0) {
-    g_pHashTablePlaceholder = SystemAllocateMemory(g_uHashTablePlaceholderBytes);
-  }
-}
-
-void ClearHashTablePlaceholder() {
-  if (g_pHashTablePlaceholder != nullptr) {
-    std::memset(g_pHashTablePlaceholder, 0, g_uHashTablePlaceholderBytes);
-  }
-}
-
-void CleanupHashTablePlaceholder() {
-  SystemFreeMemoryIfSet(g_pHashTablePlaceholder);
-  g_pHashTablePlaceholder = nullptr;
-  g_uHashTablePlaceholderBytes = 0;
-}
-
-// No helper threads: every search runs on the main thread alone.
-void InitializeParallelSearchPlaceholder() {}
-void CleanupHelperThreadsPlaceholder() {}
-
-// No book yet.
-void ResetBookProbeFailuresPlaceholder() {}
-void CleanupBookPlaceholder() {}
 
 // ---------------------------------------------------------------- command line
 
 // Table sizes: the byte count of a table must fit in 32 bits.  Larger
 // requests are refused instead of being allowed to wrap into a small table.
 constexpr UINT64 MAX_TABLE_BYTES = 0xFFFFFFFFull;
+constexpr std::size_t HASH_ENTRY_BYTES = sizeof(HASH_ENTRY);
 constexpr UINT64 MAX_TABLE_ENTRIES = MAX_TABLE_BYTES / HASH_ENTRY_BYTES;
 // One bucket of the transposition table.
 constexpr UINT64 MIN_TABLE_ENTRIES = 4;
@@ -275,27 +232,28 @@ FLAG PreGameReset(FLAG fResetBoard) {
     ResetGameToStart();
   }
   SetComputerPlayer();
-  ClearHistoryPlaceholder();
-  ClearHashTablePlaceholder();
-  ResetBookProbeFailuresPlaceholder();
+  ClearHistory();
+  ClearHashTable();
+  g_uBookProbeFailures = 0;
   return 1;
 }
 
 FLAG InitializeEngine(int argc, char* argv[]) {
   std::srand(static_cast<unsigned>(std::time(nullptr)));
   ParseCommandLine(argc, argv);
-  InitializeEgtbPlaceholder();
+  InitializeEgtb();
   InitializeSignatures();
-  InitializeRecognizersPlaceholder();
-  InitializePlyMoveThresholdsPlaceholder();
+  InitializeRecognizers();
+  InitializePlyMoveThresholds();
   InitializeSquareColors();
   InitializeVectorDelta();
   InitializeExchangeTable();
   InitializeDistanceTable();
-  InitializeHistoryPlaceholder();
-  InitializeHashSystemPlaceholder();
+  InitializeHistory();
+  InitializeHashSystem();
+  g_pfnIsInGameHistory = IsInGameHistory;
   ClearThreatTable();
-  InitializeParallelSearchPlaceholder();
+  InitializeParallelSearch();
   PreGameReset(TRUE);
   // Last, so that everything before reaches the console only.
   OpenLogfile();
@@ -303,10 +261,10 @@ FLAG InitializeEngine(int argc, char* argv[]) {
 }
 
 FLAG CleanupEverything() {
-  CleanupBookPlaceholder();
-  CleanupEgtbPlaceholder();
-  CleanupHelperThreadsPlaceholder();
-  CleanupHashTablePlaceholder();
+  CleanupBook();
+  CleanupEgtb();
+  CleanupHelperThreads();
+  CleanupHashTable();
   CloseLogFile();
   return 1;
 }

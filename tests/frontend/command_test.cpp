@@ -139,7 +139,7 @@ TEST_F(CommandTest, CommandsAnswerWithTheirExactLines) {
       {"rating 1900", "Error (bad usage): rating\n"},
       {"hint", "Error (not implemented): hint\n"},
       {"variant suicide", "Error (not implemented): variant\ntellics abort\n"},
-      {"set", "Error (not implemented): set\n"},
+      {"set nosuch", "Error (invalid variable): nosuch\n"},
       {"perft", "Usage: perft <required_depth>\n"},
       {"perft 5000", "Error: invalid depth.\n"},
       {"perft 100", "Error: invalid depth.\n"},
@@ -163,6 +163,14 @@ TEST_F(CommandTest, CommandsAnswerWithTheirExactLines) {
     SetUp();
     EXPECT_EQ(Run(r.szLine), r.szOutput);
   }
+}
+
+TEST_F(CommandTest, EvalPrintsTheStaticScoreOfTheGamePositionForTheSideToMove) {
+  EXPECT_EQ(Run("eval"), "Static eval: +0.00\n");
+  ASSERT_TRUE(ResetGameFromFen("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1"));
+  EXPECT_EQ(Run("eval"), "Static eval: +2.25\n");
+  ASSERT_TRUE(ResetGameFromFen("4k3/8/8/8/8/8/4P3/4K3 b - - 0 1"));
+  EXPECT_EQ(Run("eval"), "Static eval: -2.25\n");
 }
 
 TEST_F(CommandTest, InputThatIsNoMoveCommandOrFenLeavesTheGameAlone) {
@@ -394,6 +402,10 @@ TEST_F(CommandTest, NamesRatingsAndXboardMode) {
   Run("rating 1900 1800");
   EXPECT_EQ(g_GameData.sHeader.rgPlayer[BLACK].uRating, 1900u);  // force mode: the engine is black
   EXPECT_EQ(g_GameData.sHeader.rgPlayer[WHITE].uRating, 1800u);
+  // Numbers out of range saturate instead of wrapping.
+  Run("rating 4294967297 -5");
+  EXPECT_EQ(g_GameData.sHeader.rgPlayer[BLACK].uRating, 4294967295u);
+  EXPECT_EQ(g_GameData.sHeader.rgPlayer[WHITE].uRating, 0u);
   Run("name bob");
   EXPECT_STREQ(g_GameData.sHeader.rgPlayer[WHITE].szName, "bob");
   EXPECT_EQ(Run("name"), "\n\n");

@@ -1,0 +1,6 @@
+// The eval command: the static evaluation of the game position.
+#pragma once
+
+#include "frontend/command.h"
+
+COMMAND(EvalCommand);

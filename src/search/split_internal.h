@@ -1,0 +1,13 @@
+// What the split-point code and the helper threads share beyond split.h.
+#pragma once
+
+#include <atomic>
+
+#include "search/split.h"
+
+// uNumThreadsHere, read with the given ordering.
+ULONG SplitThreadCount(const SPLIT_INFO* pSplit, std::memory_order order);
+// fTerminate, a relaxed load: a late view only delays the reaction.
+bool SplitTerminated(const SPLIT_INFO* pSplit);
+// One step of a busy-wait loop: a pause hint to the processor.
+void CpuRelax();
