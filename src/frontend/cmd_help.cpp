@@ -14,14 +14,13 @@
 #include "frontend/cmd_evaldna.h"
 #include "game/gamelist.h"
 #include "platform/posix.h"
+#include "search/hash.h"
 #include "search/movetimer.h"
 
 namespace {
 
-// PLACEHOLDERS until their modules exist: the sizes of the transposition
-// table entry and of the book file record, which their file formats fix,
-// and the PGN printer.
-constexpr std::size_t HASH_ENTRY_SIZE_PLACEHOLDER = 16;
+// PLACEHOLDERS until the book module exists: the size of its file record,
+// which the file format fixes, and the PGN printer.
 constexpr std::size_t BOOK_ENTRY_SIZE_PLACEHOLDER = 36;
 void DumpGameAsPgnPlaceholder() { Trace("Error (not implemented): dump pgn\n"); }
 
@@ -78,7 +77,7 @@ void DumpGameMoves() {
 void DumpTypeSizes() {
 #define SIZE_LINE(name) _SizeLine("sizeof(" #name ")", sizeof(name), "")
   SIZE_LINE(PAWN_HASH_ENTRY);
-  _SizeLine("sizeof(HASH_ENTRY)", HASH_ENTRY_SIZE_PLACEHOLDER, "");
+  SIZE_LINE(HASH_ENTRY);
   SIZE_LINE(MOVE);
   SIZE_LINE(ATTACK_BITV);
   SIZE_LINE(SQUARE);
@@ -100,7 +99,7 @@ void DumpTypeSizes() {
 #undef SIZE_LINE
   Trace("-------------------------------------------------\n");
   const unsigned long long uBytes =
-      static_cast<unsigned long long>(g_Options.uMainHashEntries) * HASH_ENTRY_SIZE_PLACEHOLDER;
+      static_cast<unsigned long long>(g_uHashTableEntries) * sizeof(HASH_ENTRY);
   char szAfter[64];
   std::snprintf(szAfter, sizeof(szAfter), " (~%llu Mb)", uBytes / 1048576ull);
   _SizeLine("Current main hash table size", uBytes, szAfter);
