@@ -13,16 +13,14 @@
 #include "board/options.h"
 #include "frontend/cmd_evaldna.h"
 #include "game/gamelist.h"
+#include "book/book.h"
+#include "game/pgn.h"
 #include "platform/posix.h"
 #include "search/hash.h"
 #include "search/movetimer.h"
 
 namespace {
 
-// PLACEHOLDERS until the book module exists: the size of its file record,
-// which the file format fixes, and the PGN printer.
-constexpr std::size_t BOOK_ENTRY_SIZE_PLACEHOLDER = 36;
-void DumpGameAsPgnPlaceholder() { Trace("Error (not implemented): dump pgn\n"); }
 
 // The column where the number of a size line starts.
 constexpr std::size_t SIZE_COLUMN = 41;
@@ -95,7 +93,7 @@ void DumpTypeSizes() {
   SIZE_LINE(GAME_MOVE);
   SIZE_LINE(GAME_DATA);
   SIZE_LINE(SEE_LIST);
-  _SizeLine("sizeof(BOOK_ENTRY)", BOOK_ENTRY_SIZE_PLACEHOLDER, "");
+  SIZE_LINE(BOOK_ENTRY);
 #undef SIZE_LINE
   Trace("-------------------------------------------------\n");
   const unsigned long long uBytes =
@@ -116,7 +114,7 @@ COMMAND(DumpCommand) {
   } else if (strcasecmp(szWhat, "moves") == 0) {
     DumpGameMoves();
   } else if (strcasecmp(szWhat, "pgn") == 0) {
-    DumpGameAsPgnPlaceholder();
+    DumpGameAsPgn();
   } else if (strcasecmp(szWhat, "sizes") == 0) {
     DumpTypeSizes();
   } else if (strcasecmp(szWhat, "evaldna") == 0) {

@@ -11,22 +11,10 @@
 #include "frontend/input.h"
 #include "frontend/number_text.h"
 #include "game/gamelist.h"
+#include "book/book.h"
 #include "platform/posix.h"
+#include "search/egtb.h"
 #include "search/movetimer.h"
-
-namespace {
-
-// PLACEHOLDER until the book module exists: its count of probes in a row
-// that found no move, and its tournament-mode switch.  The rows below point
-// at the book's own variables once it has them.
-ULONG g_uBookProbeFailuresPlaceholder = 0;
-FLAG g_fTournamentModePlaceholder = 0;
-
-// PLACEHOLDER until the tablebase component exists: it sets the tablebases
-// up again from g_Options.EGTBPath (none when the path is empty).
-void InitializeEgtbPlaceholder() {}
-
-}  // namespace
 
 #define PLAYER(colour) g_GameData.sHeader.rgPlayer[colour]
 
@@ -38,9 +26,9 @@ const VARIABLE_ENTRY g_VariableTable[NUM_VARIABLES] = {
     {"BlackDescription", "*", &PLAYER(BLACK).szDescription, nullptr},
     {"BlackIsComputer", "B", &PLAYER(BLACK).fIsComputer, nullptr},
     {"BookFileName", "S", g_Options.BookFileName, nullptr},
-    {"BookProbeFailures", "u", &g_uBookProbeFailuresPlaceholder, nullptr},
+    {"BookProbeFailures", "u", &g_uBookProbeFailures, nullptr},
     {"ComputerTimeRemainingSec", "U", &g_Options.ComputerTimeRemainingSec, nullptr},
-    {"EGTBPath", "S", g_Options.EGTBPath, InitializeEgtbPlaceholder},
+    {"EGTBPath", "S", g_Options.EGTBPath, InitializeEgtb},
     {"FastScript", "B", &g_Options.FastScript, nullptr},
     {"GameDescription", "*", &g_GameData.sHeader.GameDescription, nullptr},
     {"GameLocation", "*", &g_GameData.sHeader.GameLocation, nullptr},
@@ -64,7 +52,7 @@ const VARIABLE_ENTRY g_VariableTable[NUM_VARIABLES] = {
     {"StatusLine", "B", &g_Options.StatusLine, nullptr},
     {"ThinkOnOpponentsTime", "B", &g_Options.ThinkOnOpponentsTime, nullptr},
     {"ThinkingNow", "b", &g_Options.ThinkingNow, nullptr},
-    {"TournamentMode", "B", &g_fTournamentModePlaceholder, nullptr},
+    {"TournamentMode", "B", &g_uTournamentMode, nullptr},
     {"VerbosePosting", "B", &g_Options.VerbosePosting, nullptr},
     {"WhitePlayer", "*", &PLAYER(WHITE).szName, nullptr},
     {"WhiteRating", "U", &PLAYER(WHITE).uRating, nullptr},
