@@ -2,6 +2,7 @@
 // tools make of its output, reading it back, and the reader on the odd
 // files that turn up in collections.
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -273,6 +274,36 @@ TEST_F(PgnTest, EveryWorldChampionshipGameLoads) {
   EXPECT_EQ(std::count(v.begin(), v.end(), true), 685);
   EXPECT_EQ(sOut, "");
   EXPECT_GT(uMoves, 685u * 40);
+}
+
+}  // namespace
+}  // namespace pgn_test
+
+namespace pgn_test {
+namespace {
+
+// Bytes that look a little like PGN (brackets, braces, quotes, digits,
+// move letters, blank lines and NULs in random order) end no read badly.
+TEST_F(PgnTest, RandomTextIsReadToACleanEnd) {
+  std::mt19937 rng(11);
+  const std::string sAlphabet = "[]{}()\"\\ .;$*-/01258abcdefghNBRQKOx+#=\n\n\n\t\r";
+  for (int iFile = 0; iFile < 20; iFile++) {
+    std::string s;
+    for (int i = 0; i < 20000; i++) {
+      s.push_back(rng() % 50 == 0 ? '\0' : sAlphabet[rng() % sAlphabet.size()]);
+    }
+    // Two games after the noise: whatever state the noise left the reader
+    // in, the second is read on its own.
+    for (int i = 0; i < 2; i++) s += "\n\n[Result \"1-0\"]\n\n1. e4 e5 1-0\n";
+    WriteFile(Path("noise.pgn"), s);
+    testing::internal::CaptureStdout();
+    const std::vector<bool> v = LoadEveryGame(Path("noise.pgn"));
+    testing::internal::GetCapturedStdout();
+    ASSERT_FALSE(v.empty());
+    EXPECT_TRUE(v.back()) << iFile;
+    EXPECT_EQ(GameSans(), (std::vector<std::string>{"e4", "e5"})) << iFile;
+    EXPECT_EQ(GetGameResult().eResult, RESULT_WHITE_WINS);
+  }
 }
 
 }  // namespace
