@@ -11,6 +11,7 @@
 #include "frontend/cmd_evaldna.h"
 #include "frontend/cmd_game.h"
 #include "frontend/cmd_help.h"
+#include "frontend/cmd_learn.h"
 #include "frontend/cmd_perft.h"
 #include "frontend/cmd_placeholder.h"
 #include "frontend/cmd_protocol.h"
@@ -53,7 +54,7 @@ const COMMAND_ENTRY g_CommandTable[NUM_COMMANDS] = {
     {"playother", PlayOtherCommand, 0, 0, 1, "Play the other side"},
     {"post", PostCommand, 1, 0, 1, "Show thinking"},
     {"protover", ProtoverCommand, 1, 1, 1, ""},
-    {"psqt", NotImplementedCommand, 0, 1, 0, ""},
+    {"psqt", PsqtCommand, 0, 1, 0, ""},
     {"quit", QuitCommand, 1, 0, 0, "Exit the engine"},
     {"random", RandomCommand, 1, 1, 1, ""},
     {"rated", RatedCommand, 1, 0, 0, "Inform the engine that this is a rated game"},

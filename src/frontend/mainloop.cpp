@@ -197,10 +197,8 @@ void ParseUserInput(FLAG fSearching) {
     const COMMAND_ENTRY* pCommand = nullptr;
     switch (LooksLikeMove(argv[0])) {
       case MOVE_TEXT_SAN:
-        _DispatchMove(SanToMove(argv[0], pos), szInput, fSearching);
-        break;
       case MOVE_TEXT_COORDINATE:
-        _DispatchMove(CoordinateToMove(argv[0], pos), szInput, fSearching);
+        _DispatchMove(TypedTextToMove(argv[0], pos), szInput, fSearching);
         break;
       default:
         pCommand = LookupCommand(argv[0]);
