@@ -51,8 +51,10 @@ TEST(SessionTest, AGuiSessionFromHandshakeToQuit) {
   e.WaitForLine("pong 7");
   EXPECT_TRUE(e.matched());
 
-  // New game: the engine plays black and answers each white move.
+  // New game: the engine plays black and answers each white move (to a
+  // shallow depth: without a clock the search has no time limit).
   e.Send("new");
+  e.Send("sd 2");
   lines = e.Sync();
   EXPECT_FALSE(Contains(lines, "_white(move 1)_"));  // no prompt in xboard mode
   const std::regex coordinateMove("move [a-h][1-8][a-h][1-8][qrbn]?");
@@ -130,6 +132,7 @@ TEST(SessionTest, EndOfInputWhileTheEngineIsToMoveStillGetsItsMove) {
   ASSERT_TRUE(e.Started());
   e.Send("xboard");
   e.Send("new");
+  e.Send("sd 2");
   e.Send("e2e4");
   e.CloseInput();
   std::vector<std::string> rest;
