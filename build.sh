@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 need=()
-for pkg in g++ cmake ninja-build libgtest-dev libbenchmark-dev; do
+for pkg in g++ cmake ninja-build libgtest-dev libbenchmark-dev libgaviotatb-dev gaviotatb; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done
 if [ ${#need[@]} -gt 0 ]; then
@@ -18,6 +18,19 @@ if [ ${#need[@]} -gt 0 ]; then
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   $sudo apt-get update -qq
   $sudo DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}"
+fi
+# Test oracles and data: the PGN checker, and the World Championship games
+# shipped with networkx (its recommended plotting stack is not needed).
+testneed=()
+for pkg in pgn-extract python3-networkx bzip2; do
+  dpkg -s "$pkg" >/dev/null 2>&1 || testneed+=("$pkg")
+done
+if [ ${#testneed[@]} -gt 0 ]; then
+  echo "Installing missing test packages: ${testneed[*]}" >&2
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -qq
+  $sudo DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${testneed[@]}"
 fi
 
 jobs=$(nproc 2>/dev/null || echo 4)

@@ -9,6 +9,7 @@
 #include "board/options.h"
 #include "frontend/startup.h"
 #include "game/gamelist.h"
+#include "game/pgn.h"
 #include "platform/posix.h"
 
 static void _EnginePlays(ULONG uColor, ULONG eMode) {
@@ -110,7 +111,7 @@ COMMAND(ResultCommand) {
   }
   SetGameResult(sResult);
   if (g_Options.ePlayMode != MODE_FORCE) {
-    // PLACEHOLDER: the game is printed as PGN here once the PGN writer exists.
+    DumpGameAsPgn();
     _EnginePlays(BLACK, MODE_FORCE);
   }
 }

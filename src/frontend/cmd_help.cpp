@@ -13,17 +13,16 @@
 #include "board/options.h"
 #include "frontend/cmd_evaldna.h"
 #include "game/gamelist.h"
+#include "book/book.h"
+#include "game/pgn.h"
 #include "platform/posix.h"
 #include "search/movetimer.h"
 
 namespace {
 
-// PLACEHOLDERS until their modules exist: the sizes of the transposition
-// table entry and of the book file record, which their file formats fix,
-// and the PGN printer.
+// PLACEHOLDER until its module exists: the size of the transposition table
+// entry, which its file format fixes.
 constexpr std::size_t HASH_ENTRY_SIZE_PLACEHOLDER = 16;
-constexpr std::size_t BOOK_ENTRY_SIZE_PLACEHOLDER = 36;
-void DumpGameAsPgnPlaceholder() { Trace("Error (not implemented): dump pgn\n"); }
 
 // The column where the number of a size line starts.
 constexpr std::size_t SIZE_COLUMN = 41;
@@ -96,7 +95,7 @@ void DumpTypeSizes() {
   SIZE_LINE(GAME_MOVE);
   SIZE_LINE(GAME_DATA);
   SIZE_LINE(SEE_LIST);
-  _SizeLine("sizeof(BOOK_ENTRY)", BOOK_ENTRY_SIZE_PLACEHOLDER, "");
+  _SizeLine("sizeof(BOOK_ENTRY)", sizeof(BOOK_ENTRY), "");
 #undef SIZE_LINE
   Trace("-------------------------------------------------\n");
   const unsigned long long uBytes =
@@ -117,7 +116,7 @@ COMMAND(DumpCommand) {
   } else if (strcasecmp(szWhat, "moves") == 0) {
     DumpGameMoves();
   } else if (strcasecmp(szWhat, "pgn") == 0) {
-    DumpGameAsPgnPlaceholder();
+    DumpGameAsPgn();
   } else if (strcasecmp(szWhat, "sizes") == 0) {
     DumpTypeSizes();
   } else if (strcasecmp(szWhat, "evaldna") == 0) {

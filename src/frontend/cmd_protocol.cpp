@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "frontend/banner.h"
+#include "frontend/number_text.h"
 #include "board/options.h"
 #include "game/gamelist.h"
 #include "platform/posix.h"
@@ -108,8 +109,8 @@ COMMAND(RatingCommand) {
     Trace("Error (bad usage): %s\n", argv[0]);
     return;
   }
-  SetMyRating(static_cast<ULONG>(std::strtoul(argv[1], nullptr, 10)));
-  SetOpponentsRating(static_cast<ULONG>(std::strtoul(argv[2], nullptr, 10)));
+  SetMyRating(SaturateToU32(ReadDecimal(argv[1])));
+  SetOpponentsRating(SaturateToU32(ReadDecimal(argv[2])));
 }
 
 COMMAND(VariantCommand) {

@@ -4,30 +4,17 @@
 #include <strings.h>
 
 #include <atomic>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 
 #include "board/movetext.h"
 #include "board/options.h"
 #include "frontend/input.h"
+#include "frontend/number_text.h"
 #include "game/gamelist.h"
+#include "book/book.h"
 #include "platform/posix.h"
+#include "search/egtb.h"
 #include "search/movetimer.h"
-
-namespace {
-
-// PLACEHOLDER until the book module exists: its count of probes in a row
-// that found no move, and its tournament-mode switch.  The rows below point
-// at the book's own variables once it has them.
-ULONG g_uBookProbeFailuresPlaceholder = 0;
-FLAG g_fTournamentModePlaceholder = 0;
-
-// PLACEHOLDER until the tablebase component exists: it sets the tablebases
-// up again from g_Options.EGTBPath (none when the path is empty).
-void InitializeEgtbPlaceholder() {}
-
-}  // namespace
 
 #define PLAYER(colour) g_GameData.sHeader.rgPlayer[colour]
 
@@ -39,9 +26,9 @@ const VARIABLE_ENTRY g_VariableTable[NUM_VARIABLES] = {
     {"BlackDescription", "*", &PLAYER(BLACK).szDescription, nullptr},
     {"BlackIsComputer", "B", &PLAYER(BLACK).fIsComputer, nullptr},
     {"BookFileName", "S", g_Options.BookFileName, nullptr},
-    {"BookProbeFailures", "u", &g_uBookProbeFailuresPlaceholder, nullptr},
+    {"BookProbeFailures", "u", &g_uBookProbeFailures, nullptr},
     {"ComputerTimeRemainingSec", "U", &g_Options.ComputerTimeRemainingSec, nullptr},
-    {"EGTBPath", "S", g_Options.EGTBPath, InitializeEgtbPlaceholder},
+    {"EGTBPath", "S", g_Options.EGTBPath, InitializeEgtb},
     {"FastScript", "B", &g_Options.FastScript, nullptr},
     {"GameDescription", "*", &g_GameData.sHeader.GameDescription, nullptr},
     {"GameLocation", "*", &g_GameData.sHeader.GameLocation, nullptr},
@@ -65,7 +52,7 @@ const VARIABLE_ENTRY g_VariableTable[NUM_VARIABLES] = {
     {"StatusLine", "B", &g_Options.StatusLine, nullptr},
     {"ThinkOnOpponentsTime", "B", &g_Options.ThinkOnOpponentsTime, nullptr},
     {"ThinkingNow", "b", &g_Options.ThinkingNow, nullptr},
-    {"TournamentMode", "B", &g_fTournamentModePlaceholder, nullptr},
+    {"TournamentMode", "B", &g_uTournamentMode, nullptr},
     {"VerbosePosting", "B", &g_Options.VerbosePosting, nullptr},
     {"WhitePlayer", "*", &PLAYER(WHITE).szName, nullptr},
     {"WhiteRating", "U", &PLAYER(WHITE).uRating, nullptr},
@@ -127,24 +114,6 @@ void _Show(const VARIABLE_ENTRY& v) {
   }
 }
 
-// A decimal number as strtoll reads it (leading blanks, a sign, digits; no
-// digits gives 0), saturated to the range of an i32 so that a long run of
-// digits cannot overflow.
-INT _ReadNumber(const char* sz) {
-  const long long ll = std::strtoll(sz, nullptr, 10);
-  if (ll > INT_MAX) return INT_MAX;
-  if (ll < INT_MIN) return INT_MIN;
-  return static_cast<INT>(ll);
-}
-
-// As _ReadNumber, for an unsigned variable: the non-negative part saturates
-// at the u32 range.
-long long _ReadWideNumber(const char* sz) {
-  const long long ll = std::strtoll(sz, nullptr, 10);
-  if (ll > static_cast<long long>(UINT32_MAX)) return UINT32_MAX;
-  return ll;
-}
-
 void _StoreText(char* szBuffer, const char* szValue) {
   std::size_t uLen = std::strlen(szValue);
   // A directory list is given in quotes when it holds blanks; the quotes
@@ -163,22 +132,22 @@ void _StoreText(char* szBuffer, const char* szValue) {
 bool _Change(const VARIABLE_ENTRY& v, const char* szName, const char* szValue) {
   switch (v.szType[0]) {
     case 'U': {
-      const long long ll = _ReadWideNumber(szValue);
+      const long long ll = ReadDecimal(szValue);
       if (ll < 0) {
-        Trace("Error (invalid value): %d\n", ll < INT_MIN ? INT_MIN : static_cast<INT>(ll));
+        Trace("Error (invalid value): %d\n", SaturateToI32(ll));
         return false;
       }
       // The depth limit stays within what a searcher context holds, as
       // with sd.
       if (v.pVariable == &g_Options.SearchDepthLimit && (ll < 1 || ll > MAX_PLY_PER_SEARCH - 1)) {
-        Trace("Error (invalid value): %d\n", static_cast<INT>(ll));
+        Trace("Error (invalid value): %d\n", SaturateToI32(ll));
         break;
       }
-      _StoreU32(v.pVariable, static_cast<ULONG>(ll));
+      _StoreU32(v.pVariable, SaturateToU32(ll));
       break;
     }
     case 'I':
-      *static_cast<INT*>(v.pVariable) = _ReadNumber(szValue);
+      *static_cast<INT*>(v.pVariable) = SaturateToI32(ReadDecimal(szValue));
       break;
     case 'S':
       _StoreText(static_cast<char*>(v.pVariable), szValue);

@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "frontend/cmd_bench.h"
+#include "frontend/cmd_book.h"
 #include "frontend/cmd_eval.h"
 #include "frontend/cmd_evaldna.h"
 #include "frontend/cmd_game.h"
@@ -26,7 +27,7 @@ const COMMAND_ENTRY g_CommandTable[NUM_COMMANDS] = {
     {"bench", BenchCommand, 0, 0, 0, "Run a benchmark search and show its speed"},
     {"bestmove", NotImplementedCommand, 0, 1, 0, ""},
     {"black", BlackCommand, 0, 0, 1, "Sets black to move and computer to play white"},
-    {"book", NotImplementedCommand, 0, 0, 0, "Manage the opening book"},
+    {"book", BookCommand, 0, 0, 0, "Manage the opening book"},
     {"computer", ComputerCommand, 1, 0, 0, "Informs the engine that it is playing another computer"},
     {"dump", DumpCommand, 1, 0, 0, "Dumps a structure, position, moves, or pgn"},
     {"easy", EasyCommand, 0, 0, 1, "Disable pondering"},

@@ -10,10 +10,12 @@
 #include <strings.h>
 
 #include "board/data.h"
+#include "book/book.h"
 #include "eval/dna.h"
 #include "eval/threat.h"
 #include "frontend/logfile.h"
 #include "game/gamelist.h"
+#include "search/egtb.h"
 #include "search/hash.h"
 #include "search/history.h"
 #include "search/recognizer.h"
@@ -25,20 +27,6 @@
 char g_szInitialCommand[INITIAL_COMMAND_SIZE];
 
 namespace {
-
-// ---------------------------------------------------------------- placeholders
-//
-// Steps whose subsystems are not built yet.  Each has the effect that the
-// start-up sequence needs from it for now; each goes when the real routine
-// exists.
-
-// No tablebase component: the engine runs without tablebases.
-void InitializeEgtbPlaceholder() {}
-void CleanupEgtbPlaceholder() {}
-
-// No book yet.
-void ResetBookProbeFailuresPlaceholder() {}
-void CleanupBookPlaceholder() {}
 
 // ---------------------------------------------------------------- command line
 
@@ -246,14 +234,14 @@ FLAG PreGameReset(FLAG fResetBoard) {
   SetComputerPlayer();
   ClearHistory();
   ClearHashTable();
-  ResetBookProbeFailuresPlaceholder();
+  g_uBookProbeFailures = 0;
   return 1;
 }
 
 FLAG InitializeEngine(int argc, char* argv[]) {
   std::srand(static_cast<unsigned>(std::time(nullptr)));
   ParseCommandLine(argc, argv);
-  InitializeEgtbPlaceholder();
+  InitializeEgtb();
   InitializeSignatures();
   InitializeRecognizers();
   InitializePlyMoveThresholds();
@@ -274,8 +262,8 @@ FLAG InitializeEngine(int argc, char* argv[]) {
 }
 
 FLAG CleanupEverything() {
-  CleanupBookPlaceholder();
-  CleanupEgtbPlaceholder();
+  CleanupBook();
+  CleanupEgtb();
   CleanupHelperThreads();
   CleanupHashTable();
   CloseLogFile();

@@ -22,7 +22,7 @@ bool _ListHasMove(const PROBLEM_MOVES* pList, MOVE mv) {
 
 }  // namespace
 
-bool TestProblemLoaded() { return g_SolutionMoves.uCount != 0 || g_AvoidMoves.uCount != 0; }
+FLAG TestProblemLoaded() { return g_SolutionMoves.uCount != 0 || g_AvoidMoves.uCount != 0 ? TRUE : FALSE; }
 
 void ClearTestProblem() {
   g_SolutionMoves = PROBLEM_MOVES{};
@@ -40,8 +40,8 @@ bool AddProblemMove(PROBLEM_MOVES* pList, MOVE mv) {
 
 double HistogramBucketWidth() { return static_cast<double>(g_Options.SearchTimeLimit) * 0.125; }
 
-bool CheckTestSuiteMove(INT iScore, ULONG uDepth, MOVE mv) {
-  if (!TestProblemLoaded()) return false;
+FLAG CheckTestSuiteMove(INT iScore, ULONG uDepth, MOVE mv) {
+  if (!TestProblemLoaded()) return FALSE;
 
   const bool fHit = g_SolutionMoves.uCount != 0 ? _ListHasMove(&g_SolutionMoves, mv)
                                                 : !_ListHasMove(&g_AvoidMoves, mv);
@@ -69,10 +69,10 @@ bool CheckTestSuiteMove(INT iScore, ULONG uDepth, MOVE mv) {
       SetSearchStopFlag();
     }
   }
-  return fHit;
+  return fHit ? TRUE : FALSE;
 }
 
-void ReportTestSuiteProblem(const SEARCHER_THREAD_CONTEXT* ctx) {
+void ReportTestSuiteProblem(SEARCHER_THREAD_CONTEXT* ctx) {
   if (!TestProblemLoaded()) return;
   SCRIPT_STATS* s = &g_ScriptStats;
   s->uTotal++;

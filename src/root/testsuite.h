@@ -36,7 +36,7 @@ extern PROBLEM_MOVES g_AvoidMoves;
 extern SCRIPT_STATS g_ScriptStats;
 
 // True when a solution or an avoid move is set.
-bool TestProblemLoaded();
+FLAG TestProblemLoaded();
 
 // Empties both move lists and the problem id, and ends the run of hits.
 void ClearTestProblem();
@@ -47,12 +47,12 @@ bool AddProblemMove(PROBLEM_MOVES* pList, MOVE mv);
 // After an iteration: is mv a hit for the loaded problem?  Keeps the run of
 // hits and, with FastScript on, stops a search that looks solved.  False
 // and nothing done when no problem is loaded.
-bool CheckTestSuiteMove(INT iScore, ULONG uDepth, MOVE mv);
+FLAG CheckTestSuiteMove(INT iScore, ULONG uDepth, MOVE mv);
 
 // When the engine plays its move: scores the loaded problem from the
 // context's root result, prints the verdict and the suite's score, and
 // clears the problem.  Nothing without a loaded problem.
-void ReportTestSuiteProblem(const SEARCHER_THREAD_CONTEXT* ctx);
+void ReportTestSuiteProblem(SEARCHER_THREAD_CONTEXT* ctx);
 
 // The histogram's bucket width in seconds: an eighth of the time limit.
 double HistogramBucketWidth();

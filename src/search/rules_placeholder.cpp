@@ -1,8 +1,8 @@
 // PLACEHOLDER for the null move, the move extensions, the internal iterative
 // deepening and the pruning helpers, until they are built: no null move is
 // ever tried, no move is extended by its own rules (the node's extension is
-// only capped and damped), the ordering is never rescored, and no piece
-// counts as threatened, so the shallow pruning never starts.
+// only capped and damped), the ordering is never rescored, and no move
+// has a material gain.
 #include "search/rules.h"
 
 #include "board/context.h"
@@ -22,9 +22,5 @@ void ComputeMoveExtension(SEARCHER_THREAD_CONTEXT* ctx, INT, INT, INT, INT, INT,
 }
 
 void RescoreMovesViaSearch(SEARCHER_THREAD_CONTEXT*, INT, INT, INT) {}
-
-ULONG ThreatValue(const POSITION*, ULONG) { return 0; }
-
-ULONG ThreatValueMax2(const POSITION*, ULONG) { return 0; }
 
 INT GetMoveMaterialScore(SEARCHER_THREAD_CONTEXT*, INT, MOVE) { return 0; }

@@ -100,25 +100,9 @@ bool MakeHashMove(SEARCHER_THREAD_CONTEXT* ctx, MOVE* pmv) {
 
 // ---------------------------------------------------------------- shared helpers
 
-ULONG MaterialClass(const POSITION* pos, ULONG uColor) {
-  ULONG u = 0;
-  if (pos->uPawnCount[uColor] != 0) u |= MATERIAL_CLASS_PAWNS;
-  if (pos->uNonPawnCount[uColor][KNIGHT] != 0) u |= MATERIAL_CLASS_KNIGHTS;
-  if (pos->uNonPawnCount[uColor][BISHOP] != 0) u |= MATERIAL_CLASS_BISHOPS;
-  if (pos->uNonPawnCount[uColor][ROOK] != 0) u |= MATERIAL_CLASS_ROOKS;
-  if (pos->uNonPawnCount[uColor][QUEEN] != 0) u |= MATERIAL_CLASS_QUEENS;
-  return u;
-}
-
 ULONG ProbeRecognizer(SEARCHER_THREAD_CONTEXT* ctx, INT* piScore) {
-  const POSITION* pos = &ctx->sPosition;
-  if (pos->uNonPawnCount[BLACK][0] > 3 || pos->uNonPawnCount[WHITE][0] > 3) return RECOGNIZED_NOTHING;
-  const ULONG uBlack = MaterialClass(pos, BLACK);
-  const ULONG uWhite = MaterialClass(pos, WHITE);
-  const ULONG uSlot = (uBlack | uWhite) + ((uBlack != 0 && uWhite != 0) ? 32 : 0);
-  const RECOGNIZER pfn = g_Recognizers[uSlot];
-  if (pfn == nullptr || !((g_bvRecognizerPairs[uWhite] >> uBlack) & 1)) return RECOGNIZED_NOTHING;
-  return pfn(ctx, piScore);
+  const RECOGNIZER pfn = LookupRecognizer(&ctx->sPosition);
+  return pfn == nullptr ? RECOGNIZED_NOTHING : pfn(ctx, piScore);
 }
 
 // 1 when the code and score settle a node with window (alpha, beta).

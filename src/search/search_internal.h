@@ -7,8 +7,6 @@
 
 struct SEARCHER_THREAD_CONTEXT;
 
-// The material class of one side (MATERIAL_CLASS_* bits).
-ULONG MaterialClass(const POSITION* pos, ULONG uColor);
 // The recognizer answer for the context's position (RECOGNIZED_*), when both
 // sides have at most three pieces and one is registered for their classes.
 ULONG ProbeRecognizer(SEARCHER_THREAD_CONTEXT* ctx, INT* piScore);

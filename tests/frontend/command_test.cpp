@@ -351,6 +351,10 @@ TEST_F(CommandTest, NamesRatingsAndXboardMode) {
   Run("rating 1900 1800");
   EXPECT_EQ(g_GameData.sHeader.rgPlayer[BLACK].uRating, 1900u);  // force mode: the engine is black
   EXPECT_EQ(g_GameData.sHeader.rgPlayer[WHITE].uRating, 1800u);
+  // Numbers out of range saturate instead of wrapping.
+  Run("rating 4294967297 -5");
+  EXPECT_EQ(g_GameData.sHeader.rgPlayer[BLACK].uRating, 4294967295u);
+  EXPECT_EQ(g_GameData.sHeader.rgPlayer[WHITE].uRating, 0u);
   Run("name bob");
   EXPECT_STREQ(g_GameData.sHeader.rgPlayer[WHITE].szName, "bob");
   EXPECT_EQ(Run("name"), "\n\n");

@@ -10,6 +10,7 @@
 #include "frontend/cmd_set.h"
 #include "frontend/input.h"
 #include "game/gamelist.h"
+#include "search/egtb.h"
 #include "search/movetimer.h"
 
 namespace {
@@ -240,6 +241,19 @@ TEST_F(SetCommandTest, OnlyASetThatRebuildsTablesWaitsForTheSearch) {
   EXPECT_FALSE(SearchStopped());
   EXPECT_EQ(g_Options.PostLines, 0u);
   EXPECT_EQ(NumberOfPendingInputEvents(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// Setting the path sets the tablebases up again at once.
+TEST_F(SetCommandTest, SettingTheTablebasePathFindsTheTables) {
+  EXPECT_EQ(Run("set EGTBPath /nonexistent/tables"), "");
+  EXPECT_EQ(g_uEgtbMaxMen, 0u);
+  EXPECT_EQ(Run("set EGTBPath /nonexistent/tables,/usr/share/gaviotatb/gtb4"),
+            "Found 3-men endgame tablebases.\n\n");
+  EXPECT_EQ(g_uEgtbMaxMen, 3u);
 }
 
 }  // namespace

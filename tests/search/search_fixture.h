@@ -1,6 +1,6 @@
-// What the search tests share: the engine's tables set up once, a heap
-// context loaded from a FEN (at the root, or at ply 1 as the main search
-// expects), and a small root loop that drives Search at a fixed depth the
+// What the search tests share: the engine's tables set up once, a shared
+// context or a fresh heap context loaded from a FEN (at the root, or at ply 1
+// as the main search expects), and a small root loop that drives Search at a fixed depth the
 // way iterative deepening would.
 #pragma once
 
@@ -26,6 +26,28 @@
 #include "search/search.h"
 
 namespace search_test {
+
+// One shared context for the tests that only need a position: it is tens of
+// megabytes.
+inline SEARCHER_THREAD_CONTEXT* SharedContext() {
+  static SEARCHER_THREAD_CONTEXT* s_ctx = [] {
+    board_test::EnsureBoardTables();
+    auto* ctx = static_cast<SEARCHER_THREAD_CONTEXT*>(SystemAllocateMemory(sizeof(SEARCHER_THREAD_CONTEXT)));
+    PrepareSearcherContext(nullptr, ctx);
+    return ctx;
+  }();
+  return s_ctx;
+}
+
+// The shared context with the position of a FEN the test expects to be
+// accepted; caches and counters are cleared.
+inline SEARCHER_THREAD_CONTEXT* ContextAt(const char* szFen) {
+  SEARCHER_THREAD_CONTEXT* ctx = SharedContext();
+  POSITION pos{};
+  EXPECT_TRUE(FenToPosition(&pos, szFen)) << szFen;
+  PrepareSearcherContext(&pos, ctx);
+  return ctx;
+}
 
 struct ContextDeleter {
   void operator()(SEARCHER_THREAD_CONTEXT* ctx) const { SystemFreeMemory(ctx); }

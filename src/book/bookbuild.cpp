@@ -1,0 +1,368 @@
+// The book builder: counts every move of the PGN games of a file in a large
+// in-memory hash table, drops rare lines, sorts what is left and merges it
+// with the existing book into a temporary file, which replaces the book only
+// once it has been written and verified.
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "board/options.h"
+#include "book/book.h"
+#include "game/gamelist.h"
+#include "game/pgn.h"
+#include "platform/posix.h"
+#include "search/hash.h"
+
+BOOK_ENTRY* g_pMemBook = nullptr;
+ULONG g_uMemBookCapacity = MEMBOOK_CAPACITY;
+ULONG g_uMemBookCount = 0;
+
+namespace {
+
+double MemBookFillPercent() {
+  return static_cast<double>(g_uMemBookCount) / static_cast<double>(g_uMemBookCapacity) * 100.0;
+}
+
+// True when both names lead to the same file (or would, once created).
+bool IsSameFile(const char* szA, const char* szB) {
+  struct stat sA, sB;
+  if (stat(szA, &sA) == 0 && stat(szB, &sB) == 0) {
+    return sA.st_dev == sB.st_dev && sA.st_ino == sB.st_ino;
+  }
+  std::error_code ec1, ec2;
+  const auto pA = std::filesystem::weakly_canonical(szA, ec1);
+  const auto pB = std::filesystem::weakly_canonical(szB, ec2);
+  return !ec1 && !ec2 && pA == pB;
+}
+
+// The temporary book, created anew; NULL when it cannot be.
+std::FILE* CreateTempBook() {
+  unlink(TEMP_BOOK_NAME);
+  if (SystemDoesFileExist(TEMP_BOOK_NAME)) return nullptr;
+  const int fd = open(TEMP_BOOK_NAME, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  if (fd < 0) return nullptr;
+  std::FILE* pFile = fdopen(fd, "w+b");
+  if (pFile == nullptr) close(fd);
+  return pFile;
+}
+
+bool WriteRecord(std::FILE* pFile, const BOOK_ENTRY* pEntry) {
+  if (std::fwrite(pEntry, sizeof(BOOK_ENTRY), 1, pFile) != 1) {
+    Trace("_BookToDisk: Error writing new book, aborting procedure.\n");
+    return false;
+  }
+  return true;
+}
+
+// Streams the old book's records, in file order, one at a time.
+struct OLD_BOOK_READER {
+  ULONG uCount = 0;
+  ULONG uNext = 0;
+  bool fFailed = false;
+  BOOK_ENTRY sEntry{};
+
+  // Loads the next readable record; false at the end or when the merge
+  // must fail (fFailed).
+  bool Next() {
+    while (uNext < uCount) {
+      const ULONG u = uNext++;
+      const off_t uOffset = static_cast<off_t>(u) * static_cast<off_t>(sizeof(BOOK_ENTRY));
+      if (lseek(g_iBookFile, uOffset, SEEK_SET) != uOffset) {
+        Trace("_BookToDisk: Cannot seek to byte offset %llu in old book.\n",
+              static_cast<unsigned long long>(uOffset));
+        fFailed = true;
+        return false;
+      }
+      if (read(g_iBookFile, &sEntry, sizeof(BOOK_ENTRY)) == static_cast<ssize_t>(sizeof(BOOK_ENTRY))) {
+        return true;
+      }
+      Trace("_BookToDisk: Can't read error in old book, trying to recover...\n");
+    }
+    return false;
+  }
+};
+
+// Merges the old book with the sorted in-memory records into pOut.
+bool MergeIntoTempBook(std::FILE* pOut, ULONG uOldCount) {
+  OLD_BOOK_READER sOld;
+  sOld.uCount = uOldCount;
+  bool fOld = sOld.Next();
+  ULONG uNew = 0;
+  const ULONG uNewCount = g_pMemBook != nullptr ? g_uMemBookCount : 0;
+
+  for (;;) {
+    if (sOld.fFailed) return false;
+    const bool fNew = uNew < uNewCount;
+    if (!fOld && !fNew) return true;
+    if (!fNew || (fOld && BookEntryLess(sOld.sEntry, g_pMemBook[uNew]))) {
+      if (!WriteRecord(pOut, &sOld.sEntry)) return false;
+      fOld = sOld.Next();
+    } else if (!fOld || BookEntryLess(g_pMemBook[uNew], sOld.sEntry)) {
+      if (!WriteRecord(pOut, &g_pMemBook[uNew])) return false;
+      uNew++;
+    } else {
+      BOOK_ENTRY* p = &g_pMemBook[uNew];
+      p->uWins += sOld.sEntry.uWins;
+      p->uDraws += sOld.sEntry.uDraws;
+      p->uLosses += sOld.sEntry.uLosses;
+      p->bvFlags |= sOld.sEntry.bvFlags;
+      fOld = sOld.Next();
+      if (!WriteRecord(pOut, p)) return false;
+      uNew++;
+    }
+  }
+}
+
+enum OUTCOME { OUTCOME_WIN, OUTCOME_DRAW, OUTCOME_LOSS };
+
+void CountOutcome(BOOK_ENTRY* p, OUTCOME e) {
+  switch (e) {
+    case OUTCOME_WIN: p->uWins++; break;
+    case OUTCOME_DRAW: p->uDraws++; break;
+    case OUTCOME_LOSS: p->uLosses++; break;
+  }
+}
+
+void FreeMemBook() {
+  if (g_pMemBook != nullptr) SystemFreeMemory(g_pMemBook);
+  g_pMemBook = nullptr;
+  g_uMemBookCount = 0;
+}
+
+}  // namespace
+
+BOOK_ENTRY* MemBookFindSlot(const BOOK_ENTRY* pEntry) {
+  const UINT64 sig = pEntry->sig;
+  const ULONG uMove = pEntry->mv.uMove;
+  ULONG u = static_cast<ULONG>(sig >> 32) & (g_uMemBookCapacity - 1);
+  for (;;) {
+    BOOK_ENTRY* p = &g_pMemBook[u];
+    if (p->sig == 0 || (p->sig == sig && p->mv.uMove == uMove)) return p;
+    u = (u + 1) & (g_uMemBookCapacity - 1);
+  }
+}
+
+void StrainMemBook(ULONG uThreshold) {
+  Trace("Straining out unpopular positions to compact buffer...\n");
+  if (g_pMemBook == nullptr) return;
+  for (ULONG u = 0; u < g_uMemBookCapacity; u++) {
+    BOOK_ENTRY* p = &g_pMemBook[u];
+    if (p->sig == 0) continue;
+    const UINT64 uGames = static_cast<UINT64>(p->uWins) + p->uDraws + p->uLosses;
+    if (uGames <= uThreshold) {
+      std::memset(static_cast<void*>(p), 0, sizeof(*p));
+      g_uMemBookCount--;
+    }
+  }
+}
+
+FLAG AddGameToMemBook() {
+  const INT eResult = GetGameResult().eResult;
+  if (eResult != RESULT_WHITE_WINS && eResult != RESULT_BLACK_WINS && eResult != RESULT_DRAW) {
+    return FALSE;
+  }
+  if (g_pMemBook == nullptr) {
+    g_uMemBookCount = 0;
+    g_pMemBook = static_cast<BOOK_ENTRY*>(
+        SystemAllocateMemory(static_cast<std::size_t>(g_uMemBookCapacity) * sizeof(BOOK_ENTRY)));
+  }
+
+  const LIST_ENTRY* pHead = &g_GameData.sMoveList;
+  for (const LIST_ENTRY* pl = pHead->Flink; pl != pHead; pl = pl->Flink) {
+    const GAME_MOVE* pMove = reinterpret_cast<const GAME_MOVE*>(pl);
+    BOOK_ENTRY e{};
+    e.sig = pMove->sigBefore;
+    e.sigAfter = pMove->sigAfter;
+    e.mv = pMove->mv;
+
+    // The outcome from the mover's side.
+    const ULONG uMover = PIECE_COLOR(pMove->mv.pMoved);
+    const OUTCOME eOutcome = eResult == RESULT_DRAW ? OUTCOME_DRAW
+                             : ((eResult == RESULT_WHITE_WINS) == (uMover == WHITE)) ? OUTCOME_WIN
+                                                                                     : OUTCOME_LOSS;
+    BOOK_ENTRY* pSlot = MemBookFindSlot(&e);
+    if (pSlot->sig != 0) {
+      CountOutcome(pSlot, eOutcome);
+      continue;
+    }
+    *pSlot = e;
+    CountOutcome(pSlot, eOutcome);
+    g_uMemBookCount++;
+    for (ULONG uThreshold = 1; MemBookFillPercent() > MEMBOOK_FULL_PERCENT; uThreshold++) {
+      StrainMemBook(uThreshold);
+    }
+  }
+  return TRUE;
+}
+
+void CompactMemBook() {
+  Trace("Compacting the opening book... one moment.\n");
+  if (g_pMemBook == nullptr) return;
+  ULONG uTo = 0;
+  for (ULONG u = 0; u < g_uMemBookCapacity; u++) {
+    const BOOK_ENTRY* p = &g_pMemBook[u];
+    if (p->sig == 0 || static_cast<UINT64>(p->uWins) + p->uDraws + p->uLosses == 0) continue;
+    if (uTo != u) g_pMemBook[uTo] = *p;
+    uTo++;
+  }
+  g_uMemBookCount = uTo;
+}
+
+void SortMemBook(ULONG uFirst, ULONG uLast) {
+  if (g_pMemBook == nullptr || uLast < uFirst) return;
+  std::sort(g_pMemBook + uFirst, g_pMemBook + uLast + 1, BookEntryLess);
+}
+
+FLAG VerifyBook(const char* szPath) {
+  std::FILE* pFile = std::fopen(szPath, "rb");
+  if (pFile == nullptr) {
+    Trace("VerifyBook: Can't open %s for read/write.\n", szPath);
+    return FALSE;
+  }
+  FLAG fResult = TRUE;
+  struct stat sStat;
+  if (fstat(fileno(pFile), &sStat) != 0) {
+    Trace("VerifyBook: Can't stat %s.\n", szPath);
+    fResult = FALSE;
+  } else if (static_cast<UINT64>(sStat.st_size) % sizeof(BOOK_ENTRY) != 0) {
+    Trace("VerifyBook: Size of book is not a multiple of entry size.\n");
+    fResult = FALSE;
+  } else {
+    static char s_rgBuffer[1 << 16];
+    std::setvbuf(pFile, s_rgBuffer, _IOFBF, sizeof(s_rgBuffer));
+    const UINT64 uCount = static_cast<UINT64>(sStat.st_size) / sizeof(BOOK_ENTRY);
+    UINT64 sigPrevious = 0;
+    ULONG uPreviousMove = 0;
+    for (UINT64 i = 0; i < uCount; i++) {
+      const unsigned long long uOffset = i * sizeof(BOOK_ENTRY);
+      BOOK_ENTRY e;
+      const std::size_t uGot = std::fread(&e, 1, sizeof(e), pFile);
+      if (uGot != sizeof(e)) {
+        Trace("VerifyBook: Can't read entry number %llu (offset %llu) in the book. Read returned %u but I "
+              "expected %u.\n",
+              static_cast<unsigned long long>(i), uOffset, static_cast<unsigned>(uGot),
+              static_cast<unsigned>(sizeof(e)));
+        fResult = FALSE;
+        break;
+      }
+      const UINT64 sig = e.sig;
+      if (sig < sigPrevious) {
+        Trace("VerifyBook: Book signatures out-of-order at index %llu (offset %llu).\n",
+              static_cast<unsigned long long>(i), uOffset);
+        fResult = FALSE;
+        break;
+      }
+      if (sig == sigPrevious && e.mv.uMove < uPreviousMove) {
+        Trace("VerifyBook: Book moves out-of-order at index %llu (offset %llu).\n",
+              static_cast<unsigned long long>(i), uOffset);
+        fResult = FALSE;
+        break;
+      }
+      sigPrevious = sig;
+      uPreviousMove = e.mv.uMove;
+    }
+  }
+  std::fclose(pFile);
+  return fResult;
+}
+
+FLAG _BookToDisk(FLAG fNewBook) {
+  if (g_Options.BookFileName[0] == '\0') return FALSE;
+  if (IsSameFile(g_Options.BookFileName, TEMP_BOOK_NAME)) {
+    Trace("_BookToDisk: The book file %s is the temporary book, refusing to build it.\n",
+          g_Options.BookFileName);
+    return FALSE;
+  }
+  // Made first, so that a failure leaves the counted lines untouched for
+  // a later build.
+  std::FILE* pOut = CreateTempBook();
+  if (pOut == nullptr) {
+    Trace("_BookToDisk: Can't create a temporary book!\n");
+    return FALSE;
+  }
+
+  StrainMemBook(fNewBook ? 1 : 0);
+  Trace("Stage 2: Compacting the book.\n");
+  CompactMemBook();
+  Trace("Stage 3: Sorting the book.\n");
+  if (g_pMemBook != nullptr && g_uMemBookCount != 0) SortMemBook(0, g_uMemBookCount - 1);
+
+  ULONG uOldCount = 0;
+  if (VerifyBook(g_Options.BookFileName) && _BookOpen()) {
+    SYSTEM_FILE_STATUS sStatus;
+    if (SystemStatFile(g_Options.BookFileName, &sStatus) == 0) {
+      uOldCount = static_cast<ULONG>(sStatus.uSize / sizeof(BOOK_ENTRY));
+    }
+  }
+
+  Trace("Merging book lines and writing to disk...\n");
+  bool fMerged = MergeIntoTempBook(pOut, uOldCount);
+  if (std::fclose(pOut) != 0 && fMerged) {
+    Trace("_BookToDisk: Error writing new book, aborting procedure.\n");
+    fMerged = false;
+  }
+  FreeMemBook();
+  CloseBook();
+
+  if (!fMerged) return FALSE;
+  if (!VerifyBook(TEMP_BOOK_NAME)) {
+    Trace("_BookToDisk: The book I just wrote is corrupt!!!\n");
+    return FALSE;
+  }
+  if (std::rename(TEMP_BOOK_NAME, g_Options.BookFileName) != 0) {
+    TraceError("_BookToDisk: Can't rename %s to %s: %s\n", TEMP_BOOK_NAME, g_Options.BookFileName,
+               std::strerror(errno));
+    return FALSE;
+  }
+  Trace("Book successfully built.\n");
+  return TRUE;
+}
+
+FLAG LearnPgnOpenings(const char* szPgnFile, FLAG fNewBook) {
+  if (!SystemDoesFileExist(szPgnFile)) {
+    Trace("LearnPgnOpenings: file \"%s\" doesn't exist.\n", szPgnFile);
+    return FALSE;
+  }
+  SYSTEM_FILE_STATUS sStatus;
+  if (SystemStatFile(szPgnFile, &sStatus) != 0) {
+    Trace("LearnPgnOpenings: Can't read file \"%s\".\n", szPgnFile);
+    return FALSE;
+  }
+  if (g_Options.BookFileName[0] != '\0' && IsSameFile(g_Options.BookFileName, TEMP_BOOK_NAME)) {
+    Trace("LearnPgnOpenings: The book file %s is the temporary book, refusing to build it.\n",
+          g_Options.BookFileName);
+    return FALSE;
+  }
+  std::FILE* pFile = std::fopen(szPgnFile, "rb");
+  if (pFile == nullptr) {
+    Trace("LearnPgnOpenings: error reading file %s.\n", szPgnFile);
+    return FALSE;
+  }
+
+  // The table's memory goes to the in-memory book while it is built.
+  CleanupHashTable();
+  Trace("Stage 1: reading and parsing PGN\n");
+  const double dSize = sStatus.uSize != 0 ? static_cast<double>(sStatus.uSize) : 1.0;
+  char* szGame;
+  while ((szGame = ReadNextPgnGame(pFile)) != nullptr) {
+    if (LoadPgnGame(szGame)) {
+      AddGameToMemBook();
+      // Progress for a console only: not through the printers, not in the log.
+      const long long uOffset = static_cast<long long>(ftello(pFile));
+      std::printf("%llu/%llu (%5.2f%% done) ", static_cast<unsigned long long>(uOffset),
+                  static_cast<unsigned long long>(sStatus.uSize), static_cast<double>(uOffset) / dSize * 100.0);
+      std::printf("[membook %5.2f%% full]\r", g_pMemBook != nullptr ? MemBookFillPercent() : 0.0);
+    }
+    SystemFreeMemory(szGame);
+  }
+  std::fclose(pFile);
+
+  _BookToDisk(fNewBook);
+  InitializeHashSystem();
+  return TRUE;
+}

@@ -1,0 +1,262 @@
+// The tablebase glue over the Gaviota 3-men tables that Debian ships:
+// setting up from the path option, the men limits, and the scores, checked
+// against the engine's own move generator (a position's score must follow
+// from its children's scores one ply further from the mate).
+#include "search/egtb.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "board/generate.h"
+#include "board/move.h"
+#include "board/options.h"
+#include "search/tablebase.h"
+#include "search_fixture.h"
+
+namespace {
+
+using search_test::ContextAt;
+
+constexpr const char* TABLES_CP4 = "/usr/share/gaviotatb/gtb4";
+constexpr const char* TABLES_CP2 = "/usr/share/gaviotatb/gtb2";
+constexpr const char* TABLES_CP1 = "/usr/share/gaviotatb/gtb1";
+
+void SetPath(const std::string& path) {
+  std::snprintf(g_Options.EGTBPath, sizeof(g_Options.EGTBPath), "%s", path.c_str());
+}
+
+class EgtbTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetPath(TABLES_CP4);
+    InitializeEgtb();
+    ASSERT_EQ(g_uEgtbMaxMen, 3u) << "the gaviotatb package's tables are missing";
+  }
+  static void TearDownTestSuite() { CleanupEgtb(); }
+};
+
+// ---------------------------------------------------------------- setting up
+
+TEST_F(EgtbTest, PathListsAndSchemes) {
+  const struct {
+    std::string path;
+    ULONG uMen;
+  } rgCases[] = {
+      {"/nonexistent/tables", 0},
+      {std::string("/nonexistent/tables;") + TABLES_CP2, 3},
+      {std::string(TABLES_CP1) + "," + TABLES_CP4, 3},  // two schemes: one is used
+      {std::string(" ") + TABLES_CP1 + " ", 3},
+  };
+  for (const auto& c : rgCases) {
+    SetPath(c.path);
+    testing::internal::CaptureStdout();
+    InitializeEgtb();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(g_uEgtbMaxMen, c.uMen) << c.path;
+    EXPECT_EQ(out, c.uMen ? "Found 3-men endgame tablebases.\n\n" : "") << c.path;
+    if (c.uMen == 0) continue;
+    // Whatever the scheme, the tables answer: a mate in one.
+    SEARCHER_THREAD_CONTEXT* ctx = ContextAt("k7/8/1K6/8/8/8/8/2Q5 w - - 0 1");
+    INT iScore = 0;
+    ASSERT_TRUE(ProbeEgtb(ctx, &iScore)) << c.path;
+    EXPECT_EQ(iScore, 32766) << c.path;
+  }
+}
+
+TEST_F(EgtbTest, EmptyPathChangesNothing) {
+  SetPath("");
+  InitializeEgtb();
+  EXPECT_EQ(g_uEgtbMaxMen, 3u);
+  EXPECT_NE(g_pEgtbCache, nullptr);
+}
+
+TEST_F(EgtbTest, NoTablesRefusesEveryProbe) {
+  SetPath("/nonexistent/tables");
+  InitializeEgtb();
+  ASSERT_EQ(g_uEgtbMaxMen, 0u);
+  SEARCHER_THREAD_CONTEXT* ctx = ContextAt("k7/8/1K6/8/8/8/8/2Q5 w - - 0 1");
+  INT iScore = 0;
+  EXPECT_FALSE(ProbeEgtb(ctx, &iScore));
+  EXPECT_EQ(ctx->sCounters.uEgtbProbes, 0u);
+}
+
+// ---------------------------------------------------------------- refusals
+
+TEST_F(EgtbTest, RefusesTooManyMen) {
+  const struct {
+    const char* szFen;
+    ULONG uMaxMen;   // what the tables are taken to hold
+    ULONG uProbes;   // 0: refused before any work
+  } rgCases[] = {
+      {"8/8/3k4/8/8/4K3/R3P3/8 w - - 0 1", 3, 0},     // KRPK beyond 3-men tables
+      {"8/8/3k4/8/8/4K3/RP2P3/8 w - - 0 1", 5, 0},    // four men on one side
+      {"8/8/3k4/3p4/8/4K3/R7/8 w - - 0 1", 5, 1},     // probed, but no such table here
+  };
+  for (const auto& c : rgCases) {
+    g_uEgtbMaxMen = c.uMaxMen;
+    SEARCHER_THREAD_CONTEXT* ctx = ContextAt(c.szFen);
+    INT iScore = 0;
+    EXPECT_FALSE(ProbeEgtb(ctx, &iScore)) << c.szFen;
+    EXPECT_EQ(ctx->sCounters.uEgtbProbes, c.uProbes) << c.szFen;
+    EXPECT_EQ(ctx->sCounters.uEgtbHits, 0u) << c.szFen;
+  }
+}
+
+TEST_F(EgtbTest, RefusesKingOffTheBoard) {
+  SEARCHER_THREAD_CONTEXT* ctx = ContextAt("k7/8/1K6/8/8/8/8/2Q5 w - - 0 1");
+  ctx->sPosition.cNonPawns[WHITE][0] = ILLEGAL_COORD;
+  INT iScore = 0;
+  EXPECT_FALSE(ProbeEgtb(ctx, &iScore));
+}
+
+// ---------------------------------------------------------------- scores
+
+TEST_F(EgtbTest, KnownScores) {
+  const struct {
+    const char* szFen;
+    INT iScore;
+  } rgCases[] = {
+      {"k7/8/1K6/8/8/8/8/2Q5 w - - 0 1", 32766},    // Qc8 mates
+      {"k7/1Q6/1K6/8/8/8/8/8 b - - 0 1", -32767},   // mated
+      {"K7/1q6/1k6/8/8/8/8/8 w - - 0 1", -32767},   // mated, colours exchanged
+      {"k7/2Q5/1K6/8/8/8/8/8 b - - 0 1", 0},        // stalemate
+      {"8/8/3k4/8/8/4K3/B7/8 w - - 0 1", 0},
+      {"8/8/3k4/8/8/4K3/N7/8 b - - 0 1", 0},
+      {"8/8/8/4k3/4P3/8/8/4K3 w - - 0 1", 0},       // the defender holds
+  };
+  for (const auto& c : rgCases) {
+    SEARCHER_THREAD_CONTEXT* ctx = ContextAt(c.szFen);
+    INT iScore = 12345;
+    ASSERT_TRUE(ProbeEgtb(ctx, &iScore)) << c.szFen;
+    EXPECT_EQ(iScore, c.iScore) << c.szFen;
+    EXPECT_EQ(ctx->sCounters.uEgtbProbes, 1u);
+    EXPECT_EQ(ctx->sCounters.uEgtbHits, 1u);
+  }
+}
+
+// A position's score from its children's: the best reply, one ply further
+// from the mate.  A capture down to the bare kings is a draw.
+INT ScoreFromChildren(SEARCHER_THREAD_CONTEXT* ctx) {
+  POSITION* pos = &ctx->sPosition;
+  GenerateMoves(ctx, GENERATE_PLAIN, g_mvNone);
+  const ULONG uBegin = ctx->sMoveStack.uBegin[ctx->uPly];
+  const ULONG uEnd = ctx->sMoveStack.uEnd[ctx->uPly];
+  INT iBest = -32768;
+  for (ULONG u = uBegin; u < uEnd; u++) {
+    const MOVE mv = ctx->sMoveStack.mvf[u].mv;
+    if (!MakeMove(ctx, mv)) continue;
+    INT iChild = 0;
+    const ULONG uMen = pos->uNonPawnCount[WHITE][0] + pos->uNonPawnCount[BLACK][0] +
+                       pos->uPawnCount[WHITE] + pos->uPawnCount[BLACK];
+    if (uMen > 2) {
+      EXPECT_TRUE(ProbeEgtb(ctx, &iChild)) << "child of a probed position refused";
+    }
+    UnmakeMove(ctx, mv);
+    INT v = -iChild;
+    if (v > 0) v -= 1;
+    if (v < 0) v += 1;
+    iBest = std::max(iBest, v);
+  }
+  if (iBest == -32768) return InCheck(pos, pos->uToMove) ? -32767 : 0;
+  return iBest;
+}
+
+std::string RandomFen(std::mt19937* pRandom, char cPiece, FLAG fBlackToMove) {
+  char rgBoard[64];
+  std::memset(rgBoard, 0, sizeof(rgBoard));
+  const char rgPieces[3] = {'K', 'k', cPiece};
+  for (const char c : rgPieces) {
+    while (true) {
+      const ULONG q = (*pRandom)() % 64;
+      const ULONG uRow = q / 8;
+      if (rgBoard[q] != 0) continue;
+      if ((c == 'P' || c == 'p') && (uRow == 0 || uRow == 7)) continue;
+      rgBoard[q] = c;
+      break;
+    }
+  }
+  std::string fen;
+  for (ULONG r = 0; r < 8; r++) {
+    ULONG uEmpty = 0;
+    for (ULONG f = 0; f < 8; f++) {
+      const char c = rgBoard[r * 8 + f];
+      if (c == 0) {
+        uEmpty++;
+        continue;
+      }
+      if (uEmpty) fen += static_cast<char>('0' + uEmpty);
+      uEmpty = 0;
+      fen += c;
+    }
+    if (uEmpty) fen += static_cast<char>('0' + uEmpty);
+    if (r < 7) fen += '/';
+  }
+  fen += fBlackToMove ? " b - - 0 1" : " w - - 0 1";
+  return fen;
+}
+
+// Every 3-men material, each side to move, the strong side white and black.
+TEST_F(EgtbTest, ScoresAgreeWithTheChildren) {
+  std::mt19937 random(20261226);
+  ULONG uChecked = 0;
+  for (const char cPiece : {'Q', 'q', 'R', 'r', 'P', 'p', 'B', 'n'}) {
+    for (ULONG i = 0; i < 60; i++) {
+      const std::string fen = RandomFen(&random, cPiece, i & 1);
+      SEARCHER_THREAD_CONTEXT* ctx = search_test::SharedContext();
+      POSITION pos{};
+      if (!FenToPosition(&pos, fen.c_str())) continue;  // kings touching, side not to move in check
+      PrepareSearcherContext(&pos, ctx);
+      INT iScore = 0;
+      ASSERT_TRUE(ProbeEgtb(ctx, &iScore)) << fen;
+      EXPECT_EQ(iScore, ScoreFromChildren(ctx)) << fen;
+      uChecked++;
+    }
+  }
+  EXPECT_GT(uChecked, 300u);
+}
+
+// ---------------------------------------------------------------- component
+
+// An index function reads only the slots of its material, and the swap
+// flag mirrors the board top to bottom.
+TEST_F(EgtbTest, IndexFunctionReadsItsOwnSlots) {
+  const INT rgCounts[10] = {0, 0, 0, 1, 0, /* black */ 0, 0, 0, 0, 0};  // KRK
+  const INT k = TablebaseClassLookup(rgCounts);
+  ASSERT_GT(k, 0);
+  const INT rgSwappedCounts[10] = {0, 0, 0, 0, 0, /* black */ 0, 0, 0, 1, 0};
+  EXPECT_EQ(TablebaseClassLookup(rgSwappedCounts), -k);
+  const INT rgNone[10] = {0, 0, 0, 2, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(TablebaseClassLookup(rgNone), 0);
+
+  const TABLEBASE_INDEX_FN pfn = TablebaseIndexFunction(k, 0);
+  ASSERT_NE(pfn, nullptr);
+  INT rgWhite[TABLEBASE_SQUARE_SLOTS] = {};
+  INT rgBlack[TABLEBASE_SQUARE_SLOTS] = {};
+  rgWhite[TABLEBASE_KING_SLOT] = 4;   // e1
+  rgWhite[(4 - 1) * 3] = 0;           // Ra1
+  rgBlack[TABLEBASE_KING_SLOT] = 60;  // e8
+  const UINT64 uIndex = pfn(rgWhite, rgBlack, TABLEBASE_NO_EP, 0);
+  INT rgWhiteNoise[TABLEBASE_SQUARE_SLOTS];
+  INT rgBlackNoise[TABLEBASE_SQUARE_SLOTS];
+  for (INT i = 0; i < TABLEBASE_SQUARE_SLOTS; i++) rgWhiteNoise[i] = rgBlackNoise[i] = 1000 + i;
+  rgWhiteNoise[TABLEBASE_KING_SLOT] = 4;
+  rgWhiteNoise[(4 - 1) * 3] = 0;
+  rgBlackNoise[TABLEBASE_KING_SLOT] = 60;
+  EXPECT_EQ(pfn(rgWhiteNoise, rgBlackNoise, TABLEBASE_NO_EP, 0), uIndex);
+
+  INT rgMirrorWhite[TABLEBASE_SQUARE_SLOTS] = {};
+  INT rgMirrorBlack[TABLEBASE_SQUARE_SLOTS] = {};
+  rgMirrorWhite[TABLEBASE_KING_SLOT] = 60;
+  rgMirrorWhite[(4 - 1) * 3] = 56;
+  rgMirrorBlack[TABLEBASE_KING_SLOT] = 4;
+  EXPECT_EQ(pfn(rgMirrorWhite, rgMirrorBlack, TABLEBASE_NO_EP, 1), uIndex);
+
+  EXPECT_EQ(TablebaseRead(k + 1000, 0, uIndex), TABLEBASE_UNKNOWN);
+  EXPECT_EQ(TablebaseIndexFunction(0, 0), nullptr);
+}
+
+}  // namespace

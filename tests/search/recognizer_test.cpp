@@ -1,0 +1,219 @@
+// The recognizers' answers on small endings, the table lookup with its
+// shared slots, and the refusal of a broken position.
+#include "search/recognizer.h"
+
+#include <gtest/gtest.h>
+
+#include "search_fixture.h"
+
+namespace {
+
+using search_test::ContextAt;
+
+class RecognizerTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { InitializeRecognizers(); }
+};
+
+struct RECOGNIZER_CASE {
+  const char* szName;
+  const char* szFen;
+  RECOGNIZER pfnExpected;
+  ULONG uCode;
+  INT iScore;  // checked when the code is not RECOGNIZED_NOTHING
+};
+
+void PrintTo(const RECOGNIZER_CASE& c, std::ostream* os) { *os << c.szName; }
+
+class RecognizerAnswerTest : public RecognizerTest,
+                             public ::testing::WithParamInterface<RECOGNIZER_CASE> {};
+
+TEST_P(RecognizerAnswerTest, AnswersCodeAndScore) {
+  const RECOGNIZER_CASE& c = GetParam();
+  SEARCHER_THREAD_CONTEXT* ctx = ContextAt(c.szFen);
+  const RECOGNIZER pfn = LookupRecognizer(&ctx->sPosition);
+  ASSERT_EQ(pfn, c.pfnExpected) << "the table sends the position to another recognizer";
+  INT iScore = 12345;
+  EXPECT_EQ(pfn(ctx, &iScore), c.uCode);
+  if (c.uCode != RECOGNIZED_NOTHING) {
+    EXPECT_EQ(iScore, c.iScore);
+  }
+}
+
+// Material balances: a pawn 100, a minor piece 300.
+const RECOGNIZER_CASE g_Cases[] = {
+    {"BareKings", "8/8/3k4/8/8/4K3/8/8 w - - 0 1", RecognizeBareKings, RECOGNIZED_EXACT, 0},
+
+    // King and pawn: the defending king nearer the pawn is only a bound.
+    {"KpkDefenderNearerPawnToMove", "8/8/8/4k3/4P3/8/8/4K3 w - - 0 1", RecognizeKingPawns,
+     RECOGNIZED_LOWER, 0},
+    {"KpkDefenderNearerDefenderToMove", "8/8/8/4k3/4P3/8/8/4K3 b - - 0 1", RecognizeKingPawns,
+     RECOGNIZED_UPPER, 0},
+    // King on the key square d6 of a d4 pawn: 100 - 32 x 4 ranks + 1175.
+    {"KpkKeySquareReachedPawnToMove", "7k/8/3K4/8/3P4/8/8/8 w - - 0 1", RecognizeKingPawns,
+     RECOGNIZED_LOWER, 1147},
+    {"KpkKeySquareReachedDefenderToMove", "7k/8/3K4/8/3P4/8/8/8 b - - 0 1", RecognizeKingPawns,
+     RECOGNIZED_UPPER, -1147},
+    {"KpkBlackPawnKeySquareReached", "8/8/8/3p4/8/3k4/8/7K b - - 0 1", RecognizeKingPawns,
+     RECOGNIZED_LOWER, 1147},
+    // The defender to move reaches the key square's neighbourhood first.
+    {"KpkDefenderInTime", "8/8/8/8/3P4/8/3K4/5k2 b - - 0 1", RecognizeKingPawns,
+     RECOGNIZED_UPPER, 0},
+    {"KppkTwoPawnsOnlyBound", "8/8/8/8/3PP3/8/8/k3K3 w - - 0 1", RecognizeKingPawns,
+     RECOGNIZED_LOWER, 0},
+    {"PawnsOnBothSides", "8/p7/8/8/8/8/P7/K6k w - - 0 1", RecognizeKingPawns, RECOGNIZED_NOTHING, 0},
+
+    // Knights.
+    {"KnkNoKingInCorner", "8/8/2k5/2n5/8/2N5/2K5/8 w - - 0 1", RecognizeKnights, RECOGNIZED_EXACT, 0},
+    {"KnkKingInCorner", "k7/8/2n5/8/8/2N5/2K5/8 w - - 0 1", RecognizeKnights, RECOGNIZED_NOTHING, 0},
+    {"KnkBareKing", "8/8/2k5/8/8/2N5/2K5/8 w - - 0 1", RecognizeKnights, RECOGNIZED_NOTHING, 0},
+    {"KnightCannotWinAgainstPawnKnightToMove", "8/8/3k4/3p4/8/2N5/2K5/8 w - - 0 1",
+     RecognizePawnsVsKnight, RECOGNIZED_UPPER, 0},
+    {"KnightCannotWinAgainstPawnPawnToMove", "8/8/3k4/3p4/8/2N5/2K5/8 b - - 0 1",
+     RecognizePawnsVsKnight, RECOGNIZED_LOWER, 0},
+    {"KnightVsPawnKingOnEdge", "3k4/8/8/3p4/8/2N5/2K5/8 w - - 0 1", RecognizePawnsVsKnight,
+     RECOGNIZED_NOTHING, 0},
+    {"TwoKnightsVsPawnMayWin", "8/8/3k4/3p4/8/2N2N2/2K5/8 w - - 0 1", RecognizePawnsVsKnight,
+     RECOGNIZED_NOTHING, 0},
+    {"BlackKnightCannotWin", "8/8/2k5/2n5/8/4P3/4K3/8 b - - 0 1", RecognizePawnsVsKnight,
+     RECOGNIZED_UPPER, 0},
+
+    // Bishops.
+    {"KbkbNoKingInCorner", "8/8/2k5/2b5/8/2B5/2K5/8 w - - 0 1", RecognizeBishops, RECOGNIZED_EXACT, 0},
+    {"KbkbKingInCorner", "k7/8/2b5/8/8/2B5/2K5/8 w - - 0 1", RecognizeBishops, RECOGNIZED_NOTHING, 0},
+    {"KbkOneBishop", "8/8/2k5/8/8/2B5/2K5/8 w - - 0 1", RecognizeBishops, RECOGNIZED_EXACT, 0},
+    {"KbbkBishopsOnOneColour", "8/8/2k5/8/8/4B3/2K5/2B5 w - - 0 1", RecognizeBishops,
+     RECOGNIZED_EXACT, 0},
+    // Bishops of both colours, king in the corner: 600 - 16 x 2 + 975.
+    {"KbbkCornerStrongSideToMove", "k7/8/2K5/3B4/3B4/8/8/8 w - - 0 1", RecognizeBishops,
+     RECOGNIZED_LOWER, 1543},
+    // The bare king to move two squares from the other king on the edge.
+    {"KbbkCornerBareKingToMove", "k7/8/2K5/3B4/3B4/8/8/8 b - - 0 1", RecognizeBishops, RECOGNIZED_NOTHING, 0},
+    {"KbbkBishopNextToBareKing", "k7/B7/2K5/3B4/8/8/8/8 w - - 0 1", RecognizeBishops,
+     RECOGNIZED_LOWER, 1543},
+    {"KbbkStalemate", "k7/8/1K6/4B3/8/7B/8/8 b - - 0 1", RecognizeBishops, RECOGNIZED_EXACT, 0},
+
+    // Knight and bishop: 600 - 16 x 4 - 32 x corner distance + 700.
+    {"KbnkStrongSideToMove", "k1B5/8/2N5/4K3/8/8/8/8 w - - 0 1", RecognizeMinorPieces,
+     RECOGNIZED_LOWER, 1236},
+    // A light-squared bishop mates in a8 or h1, seven squares from h8.
+    {"KbnkWrongCorner", "7k/8/5N2/3K4/8/8/8/3B4 w - - 0 1", RecognizeMinorPieces,
+     RECOGNIZED_LOWER, 600 - 16 * 4 - 32 * 7 + 700},
+    {"KbnkTwoPiecesNextToBareKing", "kN6/B7/8/8/8/8/8/4K3 w - - 0 1", RecognizeMinorPieces,
+     RECOGNIZED_NOTHING, 0},
+    {"KbnkBareKingStalemated", "k1B5/8/2N5/4K3/8/8/8/8 b - - 0 1", RecognizeMinorPieces,
+     RECOGNIZED_EXACT, 0},
+    {"KbnkBareKingToMoveNotStalemated", "k7/8/2N5/4K3/8/8/8/2B5 b - - 0 1", RecognizeMinorPieces,
+     RECOGNIZED_UPPER, -(600 - 16 * 4 - 32 * 7 + 700)},
+    {"KbnkBareKingInCheckNotStalemate", "k7/8/8/3B4/8/8/8/2N1K3 b - - 0 1", RecognizeMinorPieces,
+     RECOGNIZED_UPPER, -(600 - 16 * 7 + 700)},
+    {"KnkbNoKingOnEdge", "8/8/2k5/2n5/8/2B5/2K5/8 w - - 0 1", RecognizeMinorPieces, RECOGNIZED_EXACT, 0},
+    {"KnnkbTooManyPieces", "8/8/2bk4/8/8/2NNK3/8/8 w - - 0 1", RecognizeMinorPieces, RECOGNIZED_NOTHING, 0},
+    {"KnkbKingOnAFile", "8/8/2k5/2n5/8/2B5/K7/8 w - - 0 1", RecognizeMinorPieces, RECOGNIZED_NOTHING, 0},
+
+    // Bishop and rook pawn of the wrong colour.
+    {"WrongRookPawnDraw", "8/1k6/8/P7/8/8/3B4/K7 w - - 0 1", RecognizeBishopAndPawns,
+     RECOGNIZED_EXACT, 0},
+    {"WrongRookPawnKingFarAway", "8/8/3k4/P7/8/8/3B4/K7 w - - 0 1", RecognizeBishopAndPawns,
+     RECOGNIZED_NOTHING, 0},
+    {"RightRookPawn", "8/1k6/8/P7/8/8/4B3/K7 w - - 0 1", RecognizeBishopAndPawns, RECOGNIZED_NOTHING, 0},
+    {"BishopAndPawnVsPawnsBishopSideToMove", "8/1k5p/8/P7/8/8/3B4/K7 w - - 0 1",
+     RecognizeBishopAndPawns, RECOGNIZED_NOTHING, 0},
+    {"BishopAndPawnVsPawnsPawnSideToMove", "8/1k5p/8/P7/8/8/3B4/K7 b - - 0 1",
+     RecognizeBishopAndPawns, RECOGNIZED_LOWER, 0},
+    {"PawnsVsBishopKingInCorner", "7K/8/8/8/4P3/8/2b5/k7 b - - 0 1", RecognizeBishopAndPawns,
+     RECOGNIZED_NOTHING, 0},
+    {"PawnsVsBishopBishopSideToMove", "8/6K1/8/8/4P3/8/2b5/k7 b - - 0 1", RecognizeBishopAndPawns,
+     RECOGNIZED_UPPER, 0},
+    {"PawnsVsBishopPawnSideToMove", "8/6K1/8/8/4P3/8/2b5/k7 w - - 0 1", RecognizeBishopAndPawns,
+     RECOGNIZED_LOWER, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Endings, RecognizerAnswerTest, ::testing::ValuesIn(g_Cases),
+                         [](const auto& info) { return std::string(info.param.szName); });
+
+// Several pairs of classes share a slot: only the registered pairs may
+// reach its recognizer.
+TEST_F(RecognizerTest, LookupHonoursThePairTable) {
+  const struct {
+    const char* szFen;
+    RECOGNIZER pfn;
+  } rgCases[] = {
+      {"8/8/3k4/8/8/4K3/R7/8 w - - 0 1", nullptr},                   // rook: no recognizer
+      {"8/8/3k4/8/8/4K3/Q7/8 w - - 0 1", nullptr},                   // queen
+      {"8/8/2nk4/8/8/3NK3/3P4/8 w - - 0 1", nullptr},                // N+P against N: slot of N, P
+      {"8/8/2bk4/8/8/3BK3/3P4/8 w - - 0 1", nullptr},                // B+P against B: slot of B, P
+      {"8/8/3k4/3p4/8/3BK3/3P4/8 w - - 0 1", RecognizeBishopAndPawns},  // B+P against P
+      {"8/8/3k4/3p4/8/3BK3/8/8 b - - 0 1", RecognizeBishopAndPawns},    // B against P, either colour
+      {"8/8/2bk4/8/8/3NK3/8/8 w - - 0 1", RecognizeMinorPieces},         // N against B
+      {"8/8/3k4/8/8/1BNNK3/8/8 w - - 0 1", nullptr},                     // four pieces with the king
+  };
+  for (const auto& c : rgCases) {
+    SEARCHER_THREAD_CONTEXT* ctx = ContextAt(c.szFen);
+    EXPECT_EQ(LookupRecognizer(&ctx->sPosition), c.pfn) << c.szFen;
+  }
+}
+
+TEST_F(RecognizerTest, MaterialClassAndSlots) {
+  EXPECT_EQ(MaterialClass(1, 0, 1, 0, 0), MATERIAL_CLASS_PAWNS | MATERIAL_CLASS_BISHOPS);
+  EXPECT_EQ(MaterialClass(0, 0, 0, 1, 1), MATERIAL_CLASS_ROOKS | MATERIAL_CLASS_QUEENS);
+  // A pair of non-zero classes lives 32 slots above a pair with a bare king.
+  EXPECT_EQ(g_Recognizers[MATERIAL_CLASS_PAWNS], RecognizeKingPawns);
+  EXPECT_EQ(g_Recognizers[MATERIAL_CLASS_PAWNS + 32], RecognizeKingPawns);
+  EXPECT_EQ(g_Recognizers[(MATERIAL_CLASS_KNIGHTS | MATERIAL_CLASS_PAWNS) + 32], RecognizePawnsVsKnight);
+  EXPECT_EQ(g_Recognizers[MATERIAL_CLASS_KNIGHTS | MATERIAL_CLASS_PAWNS], nullptr);
+  EXPECT_EQ(g_bvRecognizerPairs[MATERIAL_CLASS_PAWNS] & (1u << MATERIAL_CLASS_KNIGHTS), 1u << MATERIAL_CLASS_KNIGHTS);
+  EXPECT_EQ(g_bvRecognizerPairs[MATERIAL_CLASS_KNIGHTS] & (1u << MATERIAL_CLASS_PAWNS), 1u << MATERIAL_CLASS_PAWNS);
+}
+
+// A king square off the board must not index the distance tables.
+TEST_F(RecognizerTest, KingOffTheBoardIsNotRecognized) {
+  const struct {
+    const char* szFen;
+    RECOGNIZER pfn;
+  } rgCases[] = {
+      {"7k/8/3K4/8/3P4/8/8/8 w - - 0 1", RecognizeKingPawns},
+      {"k7/8/2K5/3B4/3B4/8/8/8 w - - 0 1", RecognizeBishops},
+      {"k1B5/8/2N5/4K3/8/8/8/8 b - - 0 1", RecognizeMinorPieces},
+      {"8/8/3k4/3p4/8/2N5/2K5/8 w - - 0 1", RecognizePawnsVsKnight},
+      {"8/1k6/8/P7/8/8/3B4/K7 w - - 0 1", RecognizeBishopAndPawns},
+      {"8/8/2k5/2n5/8/2N5/2K5/8 w - - 0 1", RecognizeKnights},
+  };
+  for (const auto& c : rgCases) {
+    SEARCHER_THREAD_CONTEXT* ctx = ContextAt(c.szFen);
+    ctx->sPosition.cNonPawns[BLACK][0] = ILLEGAL_COORD;
+    INT iScore = 0;
+    EXPECT_EQ(c.pfn(ctx, &iScore), static_cast<ULONG>(RECOGNIZED_NOTHING)) << c.szFen;
+  }
+}
+
+}  // namespace
+
+#include "eval/dna.h"
+#include "eval/eval.h"
+
+namespace {
+
+// With the pawn structure cached, a race that the evaluator decides wins
+// outright: the defending king is too far from the a-pawn's square.
+TEST_F(RecognizerTest, CachedPawnRaceDecides) {
+  const char* szFen = "8/4k3/8/P7/8/8/8/7K w - - 0 1";
+  SEARCHER_THREAD_CONTEXT* ctx = ContextAt(szFen);
+  INT iScore = 0;
+  // Not cached: the defending king is nearer the pawn, only a bound.
+  ASSERT_EQ(RecognizeKingPawns(ctx, &iScore), static_cast<ULONG>(RECOGNIZED_LOWER));
+  EXPECT_EQ(iScore, 0);
+
+  FLAG fFromCache = TRUE;
+  EvalPawns(ctx, &fFromCache);
+  ASSERT_FALSE(fFromCache);
+  EXPECT_EQ(RecognizeKingPawns(ctx, &iScore), static_cast<ULONG>(RECOGNIZED_LOWER));
+  EXPECT_EQ(iScore, 100 + (g_UnstoppablePasser[0] - 4 * 3) + 200);
+
+  // With the defender to move it reaches the square: no race verdict.
+  ctx->sPosition.uToMove = BLACK;
+  EXPECT_EQ(RecognizeKingPawns(ctx, &iScore), static_cast<ULONG>(RECOGNIZED_UPPER));
+  EXPECT_EQ(iScore, 0);
+}
+
+}  // namespace
