@@ -23,6 +23,7 @@
 #include "search/history.h"
 #include "search/iteration.h"
 #include "search/movetimer.h"
+#include "search/recognizer.h"
 #include "search/search.h"
 
 namespace search_test {
@@ -63,6 +64,7 @@ inline void ResetEngine(ULONG uHashEntries = 1u << 16) {
   std::call_once(s_once, [] { ClearThreatTable(); });
   ClearThreatTable();
   InitializePlyMoveThresholds();
+  InitializeRecognizers();
   InitializeHistory();
   g_Options.uMainHashEntries = uHashEntries;
   InitializeHashSystem();
