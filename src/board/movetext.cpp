@@ -378,7 +378,11 @@ MOVE SanToMove(const char* szText, const POSITION* pos) {
   mv.uMove = 0;
   char s[MAX_STRIPPED + 1];
   StripInto(s, szText);
-  if (LooksLikeMove(s) != MOVE_TEXT_SAN) return mv;
+  // A bishop disambiguated by its rank (B1f2, B8e6: two bishops on one file
+  // after an under-promotion) looks like coordinates; as SAN it is a bishop
+  // move, and other programs write it so.
+  const ULONG uLooks = LooksLikeMove(s);
+  if (uLooks != MOVE_TEXT_SAN && !(uLooks == MOVE_TEXT_COORDINATE && s[0] == 'B')) return mv;
   mv = ParseCastleSan(s, pos);
   if (mv.uMove == 0) mv = ParsePieceSan(s, pos);
   if (mv.uMove == 0) return mv;
@@ -437,6 +441,9 @@ const char* MoveToSan(MOVE mv, const POSITION* pos) {
       std::snprintf(szForm, sizeof(szForm), "%c%s%s%s%s", g_szPieceLetters[uType - 1],
                     szDisambiguation, szCapture, szTo, szCheck);
     }
+    // A form that also reads as coordinates (B1f2) is left for the next
+    // one: typed back to the engine it could name another piece's move.
+    if (LooksLikeMove(szForm) != MOVE_TEXT_SAN) continue;
     const MOVE mvBack = SanToMove(szForm, pos);
     if (mvBack.uMove != 0 && mvBack.cFrom == mv.cFrom && mvBack.cTo == mv.cTo) {
       std::strcpy(g_szSan, szForm);
@@ -517,6 +524,27 @@ const char* MoveToCoordinate(MOVE mv) {
     g_szCoordinate[n + 1] = '\0';
   }
   return g_szCoordinate;
+}
+
+MOVE TypedTextToMove(const char* szText, const POSITION* pos) {
+  switch (LooksLikeMove(szText)) {
+    case MOVE_TEXT_SAN:
+      return SanToMove(szText, pos);
+    case MOVE_TEXT_COORDINATE: {
+      const MOVE mv = CoordinateToMove(szText, pos);
+      const char* s = StripMoveText(szText);
+      if (s[0] != 'B') return mv;
+      // B1f2 is b1f2 when that is a legal move, else a bishop from rank 1.
+      if (mv.uMove != 0) {
+        SEARCHER_THREAD_CONTEXT* ctx = SanParseContext();
+        InitializeSearcherContext(pos, ctx);
+        if (MakeMatchingLegalMove(ctx, mv)) return mv;
+      }
+      return SanToMove(szText, pos);
+    }
+    default:
+      return g_mvNone;
+  }
 }
 
 FLAG MakeMatchingLegalMove(SEARCHER_THREAD_CONTEXT* ctx, MOVE mv) {

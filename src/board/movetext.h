@@ -37,6 +37,11 @@ const char* StripMoveText(const char* szText);
 MOVE CoordinateToMove(const char* szText, const POSITION* pos);
 // Coordinate text of a move; null for the null move or a bad promotion.
 const char* MoveToCoordinate(MOVE mv);
+// The move that a typed token names, read as LooksLikeMove classifies it.
+// A coordinate text that starts with an upper-case B and is no legal move
+// is read as SAN (B1f2: a bishop from the first rank).  0 when it names
+// none; a move returned may still be illegal, as with the readers above.
+MOVE TypedTextToMove(const char* szText, const POSITION* pos);
 // Makes the generated legal move whose low 28 bits equal the move's; 1 when
 // made (with the generator's flags), 0 when none matched or was legal.
 FLAG MakeMatchingLegalMove(SEARCHER_THREAD_CONTEXT* ctx, MOVE mv);

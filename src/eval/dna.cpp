@@ -12,6 +12,9 @@
 
 namespace {
 
+// The most bytes a DNA file may hold, comments and NULs included.
+constexpr std::size_t DNA_FILE_RAW_LIMIT = std::size_t{4} << 20;
+
 // Digits and '-' make up numbers; every other character separates them.
 bool IsDnaNumberChar(char c) { return (c >= '0' && c <= '9') || c == '-'; }
 
@@ -36,16 +39,28 @@ INT ConvertDnaNumber(const char* p) {
   return static_cast<INT>(iValue < LIMIT ? iValue : LIMIT - 1);
 }
 
-// Appends formatted text at *puUsed; false when it does not fit.
-bool AppendDnaText(char* szBuffer, std::size_t uSize, std::size_t* puUsed, const char* szFormat,
-                   INT iValue) {
-  const std::size_t uLeft = uSize - *puUsed;
-  const int n = std::snprintf(szBuffer + *puUsed, uLeft, szFormat, iValue);
-  if (n < 0 || static_cast<std::size_t>(n) >= uLeft) {
-    return false;
+// Writes the DNA text of the current weights into szBuffer (when it is not
+// null) and returns its length, terminating zero not counted.  With a null
+// buffer it only measures, so the text can be given exactly the room that
+// the weights need.
+std::size_t FormatDnaText(char* szBuffer) {
+  std::size_t uUsed = 0;
+  char szNumber[16];  // "-2147483648," and the NUL
+  for (const DNA_ENTRY& entry : g_DnaTable) {
+    for (ULONG u = 0; u < entry.uCount; ++u) {
+      const int n = std::snprintf(szNumber, sizeof(szNumber), u == 0 ? "%d" : ",%d",
+                                  entry.pWeights[u]);
+      if (szBuffer != nullptr) {
+        std::memcpy(szBuffer + uUsed, szNumber, static_cast<std::size_t>(n));
+      }
+      uUsed += static_cast<std::size_t>(n);
+    }
+    if (szBuffer != nullptr) {
+      szBuffer[uUsed] = '\n';
+    }
+    ++uUsed;
   }
-  *puUsed += static_cast<std::size_t>(n);
-  return true;
+  return uUsed;
 }
 
 }  // namespace
@@ -59,27 +74,16 @@ ULONG EvalDnaTextSize() {
 }
 
 char* EvalDnaToString() {
-  const std::size_t uSize = EvalDnaTextSize();
-  char* szText = static_cast<char*>(std::calloc(uSize, 1));
+  // Loaded weights can be wider than the 10 characters a default weight is
+  // given (a clamped negative number has 11), so the buffer is sized from the
+  // weights themselves: every set of weights that loads can be printed and
+  // written back.
+  const std::size_t uLength = FormatDnaText(nullptr);
+  char* szText = static_cast<char*>(std::calloc(uLength + 1, 1));
   if (szText == nullptr) {
     return nullptr;
   }
-  // Loaded weights can be wider than the 10 characters a weight is given;
-  // a text that does not fit is no text, never a write past the buffer.
-  std::size_t uUsed = 0;
-  for (const DNA_ENTRY& entry : g_DnaTable) {
-    for (ULONG u = 0; u < entry.uCount; ++u) {
-      if (!AppendDnaText(szText, uSize, &uUsed, u == 0 ? "%d" : ",%d", entry.pWeights[u])) {
-        std::free(szText);
-        return nullptr;
-      }
-    }
-    if (uUsed + 1 >= uSize) {
-      std::free(szText);
-      return nullptr;
-    }
-    szText[uUsed++] = '\n';
-  }
+  FormatDnaText(szText);
   return szText;
 }
 
@@ -111,7 +115,9 @@ FLAG ReadEvalDnaFile(const char* szFilename) {
   if (szText == nullptr) {
     return FALSE;
   }
-  std::FILE* pFile = std::fopen(szFilename, "rb");
+  // Only a regular file: a device such as /dev/zero never ends, and a FIFO
+  // without a writer would block the open.
+  std::FILE* pFile = SystemOpenRegularFileForReading(szFilename);
   if (pFile == nullptr) {
     Trace("Failed to open file \"%s\"\n", szFilename);
     std::free(szText);
@@ -120,13 +126,21 @@ FLAG ReadEvalDnaFile(const char* szFilename) {
 
   // A '#' starts a comment that runs to the end of its line and takes the
   // line end with it, however long the line is.  NUL bytes are dropped: they
-  // would end the text early.
+  // would end the text early.  Neither counts towards the text limit, so the
+  // raw bytes have a bound of their own: a file of endless comment or NULs
+  // is refused rather than read for ever.
   std::size_t uUsed = 0;
+  std::size_t uRawLeft = DNA_FILE_RAW_LIMIT;
   bool fInComment = false;
   bool fOk = true;
   char chunk[1024];
   std::size_t uRead;
   while (fOk && (uRead = std::fread(chunk, 1, sizeof(chunk), pFile)) > 0) {
+    if (uRead > uRawLeft) {
+      fOk = false;
+      break;
+    }
+    uRawLeft -= uRead;
     for (std::size_t i = 0; i < uRead; ++i) {
       const char c = chunk[i];
       if (fInComment) {

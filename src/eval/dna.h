@@ -77,12 +77,13 @@ extern INT g_KingEndgameSquare[128];
 extern INT g_KingDanger[42];
 extern INT g_LostCastlingRight[1];
 
-// Size of the DNA text buffer, terminating zero included: 10 characters per
-// weight plus 1 (18,701 for the 1,870 weights).
+// Size of the buffer that a DNA file's text is read into, terminating zero
+// included: 10 characters per weight plus 1 (18,701 for the 1,870 weights).
 ULONG EvalDnaTextSize();
 
 // The DNA text of the current weights in a new buffer from the standard
-// allocator (release it with std::free); null when the allocation fails.
+// allocator (release it with std::free), as long as the weights need; null
+// when the allocation fails.
 char* EvalDnaToString();
 
 // Fills every array, in table order, from the numbers of szDna (any character
@@ -93,6 +94,8 @@ FLAG ParseEvalDna(const char* szDna);
 
 // Reads a DNA file ('#' starts a comment to the end of the line, line end
 // included) and parses it.  1 when the file was read and parsed completely.
+// Only a regular file is read ("Failed to open file" for anything else), and
+// one of more than 4 MiB, comments included, is refused unparsed.
 FLAG ReadEvalDnaFile(const char* szFilename);
 
 // Writes the DNA text to a new file; never replaces or follows a link onto

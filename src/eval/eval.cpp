@@ -255,7 +255,9 @@ INT Eval(SEARCHER_THREAD_CONTEXT* ctx, INT iAlpha, INT iBeta) {
   INT64 B = static_cast<INT64>(pos->iMaterialBalance[stm]) - iScore;
   if (B < 0) B = -B;
   const INT64 iNewPositional = B > P ? B : (P - (P - B) / 4 > 100 ? P - (P - B) / 4 : 100);
-  ctx->iPositional = WrapToInt(iNewPositional);
+  // A size, never negative: held at the top of the range rather than wrapped,
+  // should weights of extreme size make it that large.
+  ctx->iPositional = static_cast<INT>(ClampIndex(iNewPositional, 0x7FFFFFFF));
 
   // Written by every searcher thread; the last writer wins.
   std::atomic_ref<INT>(g_Options.LastEval).store(iScore, std::memory_order_relaxed);

@@ -7,15 +7,10 @@
 
 #include "board/options.h"
 #include "book/book.h"
+#include "frontend/cmd_learn.h"
 #include "platform/posix.h"
 
 namespace {
-
-// PLACEHOLDER for the terminal-position tool (FindTerminalPositions), which
-// is not built yet.
-void FindTerminalPositionsPlaceholder(const char* /*szPgnFile*/, ULONG /*uPlies*/) {
-  Trace("Error (not implemented): book hackhack\n");
-}
 
 void NameSubcommand(ULONG argc, char* argv[]) {
   if (argc < 3) {
@@ -65,7 +60,7 @@ void HackHackSubcommand(ULONG argc, char* argv[]) {
     Trace("Usage: book hackhack <required-filename>\n");
     return;
   }
-  FindTerminalPositionsPlaceholder(argv[2], 4);
+  FindTerminalPositions(argv[2], 4);
 }
 
 void OpeningsSubcommand(ULONG argc, char* argv[]) {

@@ -6,6 +6,7 @@
 
 #include "board/data.h"
 #include "board/fen.h"
+#include "board/move.h"
 #include "board/options.h"
 #include "frontend/startup.h"
 #include "game/gamelist.h"
@@ -45,12 +46,23 @@ static void _SetSideToMove(POSITION* pos, ULONG uColor) {
   pos->sigNonPawn = ComputeNonPawnSignature(pos);
 }
 
+// A side that attacks the other king may not get the move: its next move
+// would capture the king, which no search, generator or takeback can
+// handle.  setboard refuses such a position for the same reason.
+static bool _RefuseTurnFor(const POSITION* pos, ULONG uColor, const char* szCommand) {
+  if (!InCheck(pos, FLIP(uColor))) return false;
+  Trace("Error (illegal position, the other king is in check): %s\n", szCommand);
+  return true;
+}
+
 COMMAND(WhiteCommand) {
+  if (_RefuseTurnFor(pos, WHITE, argv[0])) return;
   _EnginePlays(BLACK, MODE_PLAY_BLACK);
   _SetSideToMove(pos, WHITE);
 }
 
 COMMAND(BlackCommand) {
+  if (_RefuseTurnFor(pos, BLACK, argv[0])) return;
   _EnginePlays(WHITE, MODE_PLAY_WHITE);
   _SetSideToMove(pos, BLACK);
 }

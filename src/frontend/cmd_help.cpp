@@ -16,13 +16,11 @@
 #include "book/book.h"
 #include "game/pgn.h"
 #include "platform/posix.h"
+#include "search/hash.h"
 #include "search/movetimer.h"
 
 namespace {
 
-// PLACEHOLDER until its module exists: the size of the transposition table
-// entry, which its file format fixes.
-constexpr std::size_t HASH_ENTRY_SIZE_PLACEHOLDER = 16;
 
 // The column where the number of a size line starts.
 constexpr std::size_t SIZE_COLUMN = 41;
@@ -77,7 +75,7 @@ void DumpGameMoves() {
 void DumpTypeSizes() {
 #define SIZE_LINE(name) _SizeLine("sizeof(" #name ")", sizeof(name), "")
   SIZE_LINE(PAWN_HASH_ENTRY);
-  _SizeLine("sizeof(HASH_ENTRY)", HASH_ENTRY_SIZE_PLACEHOLDER, "");
+  SIZE_LINE(HASH_ENTRY);
   SIZE_LINE(MOVE);
   SIZE_LINE(ATTACK_BITV);
   SIZE_LINE(SQUARE);
@@ -95,11 +93,11 @@ void DumpTypeSizes() {
   SIZE_LINE(GAME_MOVE);
   SIZE_LINE(GAME_DATA);
   SIZE_LINE(SEE_LIST);
-  _SizeLine("sizeof(BOOK_ENTRY)", sizeof(BOOK_ENTRY), "");
+  SIZE_LINE(BOOK_ENTRY);
 #undef SIZE_LINE
   Trace("-------------------------------------------------\n");
   const unsigned long long uBytes =
-      static_cast<unsigned long long>(g_Options.uMainHashEntries) * HASH_ENTRY_SIZE_PLACEHOLDER;
+      static_cast<unsigned long long>(g_uHashTableEntries) * sizeof(HASH_ENTRY);
   char szAfter[64];
   std::snprintf(szAfter, sizeof(szAfter), " (~%llu Mb)", uBytes / 1048576ull);
   _SizeLine("Current main hash table size", uBytes, szAfter);

@@ -8,6 +8,7 @@
 #include "board/generate.h"
 #include "board/move.h"
 #include "board/movetext.h"
+#include "board/options.h"
 #include "board/see.h"
 #include "game/gamelist.h"
 #include "platform/posix.h"
@@ -23,6 +24,9 @@ void PerftCount(SEARCHER_THREAD_CONTEXT* ctx, ULONG uDepth) {
     g_uPerftLeaves++;
     return;
   }
+  // A deep count runs for hours: a quit must end it.  One relaxed load per
+  // interior node costs nothing beside the move generation.
+  if (g_fExit.load(std::memory_order_relaxed)) return;
   g_uPerftGenerates++;
   GenerateMoves(ctx, GENERATE_PLAIN, MOVE{0});
   const ULONG uPly = ctx->uPly;
@@ -65,6 +69,11 @@ COMMAND(PerftCommand) {
   for (ULONG d = 1; d <= uDepth; d++) {
     g_uPerftLeaves = 0;
     PerftCount(ctx, d);
+    if (g_fExit.load()) {
+      // The count of this depth is incomplete and nobody waits for it.
+      SystemFreeMemory(ctx);
+      return;
+    }
     Trace("%u. %llu node%s, %llu generate%s.\n", d,
           static_cast<unsigned long long>(g_uPerftLeaves), _Plural(g_uPerftLeaves),
           static_cast<unsigned long long>(g_uPerftGenerates), _Plural(g_uPerftGenerates));
@@ -98,17 +107,7 @@ static void _TestGenerate(POSITION* pos) {
 
 // The move a typed text names, when it is legal in the position; else 0.
 static MOVE _ParseLegalMove(const char* szText, POSITION* pos) {
-  MOVE mv{0};
-  switch (LooksLikeMove(szText)) {
-    case MOVE_TEXT_SAN:
-      mv = SanToMove(szText, pos);
-      break;
-    case MOVE_TEXT_COORDINATE:
-      mv = CoordinateToMove(szText, pos);
-      break;
-    default:
-      return MOVE{0};
-  }
+  const MOVE mv = TypedTextToMove(szText, pos);
   if (mv.uMove == 0) return mv;
   SEARCHER_THREAD_CONTEXT* ctx = _NewContext(pos);
   const FLAG fLegal = MakeMatchingLegalMove(ctx, mv);

@@ -6,10 +6,12 @@
 
 #include "frontend/cmd_bench.h"
 #include "frontend/cmd_book.h"
+#include "frontend/cmd_clock.h"
 #include "frontend/cmd_eval.h"
 #include "frontend/cmd_evaldna.h"
 #include "frontend/cmd_game.h"
 #include "frontend/cmd_help.h"
+#include "frontend/cmd_learn.h"
 #include "frontend/cmd_perft.h"
 #include "frontend/cmd_placeholder.h"
 #include "frontend/cmd_protocol.h"
@@ -42,17 +44,17 @@ const COMMAND_ENTRY g_CommandTable[NUM_COMMANDS] = {
     {"help", HelpCommand, 1, 0, 0, "Show a list of commands available"},
     {"hint", HintCommand, 0, 0, 1, "Ask the engine for a hint"},
     {"id", IdCommand, 1, 0, 0, "Set a problem id name"},
-    {"level", NotImplementedCommand, 0, 0, 1, "Sets game time controls"},
+    {"level", LevelCommand, 0, 0, 1, "Sets game time controls"},
     {"name", NameCommand, 1, 0, 0, "Tell the engine your name"},
     {"new", NewCommand, 0, 0, 1, "Start a new game"},
     {"nopost", NoPostCommand, 1, 0, 1, "Do not show thinking"},
-    {"otim", NotImplementedCommand, 1, 0, 1, "Inform the engine about opponent's clock"},
+    {"otim", OtimCommand, 1, 0, 1, "Inform the engine about opponent's clock"},
     {"perft", PerftCommand, 0, 0, 0, "Run a perft test on the move generator code."},
     {"ping", PingCommand, 1, 1, 1, ""},
     {"playother", PlayOtherCommand, 0, 0, 1, "Play the other side"},
     {"post", PostCommand, 1, 0, 1, "Show thinking"},
     {"protover", ProtoverCommand, 1, 1, 1, ""},
-    {"psqt", NotImplementedCommand, 0, 1, 0, ""},
+    {"psqt", PsqtCommand, 0, 1, 0, ""},
     {"quit", QuitCommand, 1, 0, 0, "Exit the engine"},
     {"random", RandomCommand, 1, 1, 1, ""},
     {"rated", RatedCommand, 1, 0, 0, "Inform the engine that this is a rated game"},
@@ -60,14 +62,14 @@ const COMMAND_ENTRY g_CommandTable[NUM_COMMANDS] = {
     {"remove", RemoveCommand, 0, 0, 1, "Take back a full move"},
     {"result", ResultCommand, 0, 0, 1, "Inform the engine about a game result"},
     {"script", ScriptCommand, 0, 0, 0, "Run a script"},
-    {"sd", NotImplementedCommand, 1, 0, 1, "Set engine maximum search depth"},
+    {"sd", SdCommand, 1, 0, 1, "Set engine maximum search depth"},
     {"set", SetCommand, 1, 0, 0, "View or change an engine variable"},
     {"setboard", SetBoardCommand, 0, 0, 1, "Load a board position"},
     {"solution", SolutionCommand, 0, 0, 0, "Set a solution move (up to three)"},
-    {"sn", NotImplementedCommand, 0, 0, 1, "Set the engine max nodes per search limit"},
-    {"st", NotImplementedCommand, 0, 0, 1, "Set the engine search time"},
+    {"sn", SnCommand, 0, 0, 1, "Set the engine max nodes per search limit"},
+    {"st", StCommand, 0, 0, 1, "Set the engine search time"},
     {"test", TestCommand, 0, 0, 0, "Run an internal debugging command"},
-    {"time", NotImplementedCommand, 1, 0, 1, "Tell the engine how its clock stands"},
+    {"time", TimeCommand, 1, 0, 1, "Tell the engine how its clock stands"},
     {"undo", UndoCommand, 0, 0, 1, "Take back a halfmove"},
     {"unrated", UnratedCommand, 1, 0, 0, "Tell the engine that the game is unrated"},
     {"variant", VariantCommand, 0, 0, 1, "Tell the engine what variant the game is"},

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "frontend/startup.h"
 
@@ -19,7 +20,6 @@ INT g_iInputSemaphore = -1;
 
 static LIST_ENTRY g_InputQueue = {&g_InputQueue, &g_InputQueue};
 static ULONG g_InputQueueLock = 0;
-static char g_szInputLine[256];
 // What the semaphore should currently hold; changed only under the lock.
 static bool g_fSemaphoreSignalled = false;
 
@@ -90,13 +90,46 @@ void InitInputSystemInBatchMode() {
   }
 }
 
+// Reads one whole line, newline included when it has one, into *psLine.
+// false at end of file or a read error with nothing read.  A line longer
+// than INPUT_LINE_LIMIT is read to its end but not kept: *pfTooLong is set
+// and *psLine is empty.  Standard input is unbuffered, so a read of one
+// character at a time is what any reader of it costs.
+static bool _ReadWholeLine(std::string* psLine, bool* pfTooLong) {
+  psLine->clear();
+  *pfTooLong = false;
+  bool fReadAny = false;
+  for (int c; (c = std::getc(stdin)) != EOF;) {
+    fReadAny = true;
+    if (!*pfTooLong) {
+      if (psLine->size() >= INPUT_LINE_LIMIT) {
+        *pfTooLong = true;
+        std::string().swap(*psLine);
+      } else {
+        psLine->push_back(static_cast<char>(c));
+      }
+    }
+    if (c == '\n') break;
+  }
+  return fReadAny;
+}
+
 ULONG InputThreadLoop(void* /*pArgument*/) {
+  // A line is one command text however many reads it takes: cut into
+  // reads, its tail would run as a command of its own.
+  std::string sLine;
+  bool fTooLong = false;
   while (!g_fExit.load()) {
-    if (std::fgets(g_szInputLine, sizeof(g_szInputLine), stdin) == nullptr) {
+    if (!_ReadWholeLine(&sLine, &fTooLong)) {
       Trace("INPUT THREAD: got end-of-file on stdin, exiting.\n");
       break;
     }
-    QueueInputLine(g_szInputLine);
+    if (fTooLong) {
+      Trace("Error (input line too long): more than %u characters, ignored\n",
+            static_cast<unsigned>(INPUT_LINE_LIMIT));
+      continue;
+    }
+    QueueInputLine(sLine.c_str());
   }
   Trace("INPUT THREAD: thread terminating.\n");
 

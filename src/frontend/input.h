@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 
 #include "board/options.h"
 #include "platform/posix.h"
@@ -23,6 +24,10 @@ extern ULONG PendingInputEvents;
 // 1 once the input thread has ended (end of file, read error or quit): no
 // more lines will come from standard input.
 extern std::atomic<ULONG> g_fInputClosed;
+
+// The longest input line taken, newline included; a longer one is refused
+// whole with one error line.
+constexpr std::size_t INPUT_LINE_LIMIT = 65536;
 
 // Slot of the queue's semaphore, -1 when there is none.
 extern INT g_iInputSemaphore;

@@ -1,6 +1,7 @@
 // The log file and its numbered backups.
 #include "frontend/logfile.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -36,7 +37,14 @@ FLAG MakeBackupName(const char* szName, char* szBackup, std::size_t uSize) {
 }  // namespace
 
 FLAG BackupLogFile(const char* szName) {
-  if (!SystemDoesFileExist(szName)) {
+  const SYSTEM_FILE_KIND eKind = SystemFileKind(szName);
+  if (eKind == FILE_KIND_NONE) {
+    return 0;
+  }
+  // Copying a device or a FIFO could be endless or block, and deleting it
+  // would take it from whoever else uses it; a link is not ours to remove.
+  if (eKind != FILE_KIND_REGULAR) {
+    TraceError("BackupLogFile: \"%s\" is not a regular file; not moving it.\n", szName);
     return 0;
   }
 
@@ -77,10 +85,28 @@ FLAG OpenLogfile() {
     return 0;
   }
 
+  // Only a regular file of that name is moved aside and replaced.  Anything
+  // else that is there (a device, a FIFO, a socket, a link) is written to as
+  // it is, never copied, deleted or replaced; one that cannot be opened so
+  // without blocking (a FIFO nobody reads, a socket, a dangling link, a
+  // directory) means no log for this run.
+  const SYSTEM_FILE_KIND eKind = SystemFileKind(szName);
+  if (eKind == FILE_KIND_LINK || eKind == FILE_KIND_OTHER) {
+    std::FILE* pExisting = SystemOpenExistingForAppending(szName);
+    if (pExisting == nullptr) {
+      TraceError("OpenLogfile: can't open \"%s\" for writing without blocking (%s); "
+                 "running without a log.\n",
+                 szName, std::strerror(errno));
+      return 0;
+    }
+    g_pLogFile = pExisting;
+    return 1;
+  }
+
   // A log that could not be moved aside is appended to rather than
   // truncated: the earlier run's lines must never be lost.
   FLAG fAppend = FALSE;
-  if (SystemDoesFileExist(szName) && !BackupLogFile(szName)) {
+  if (eKind == FILE_KIND_REGULAR && !BackupLogFile(szName)) {
     fAppend = TRUE;
   }
 

@@ -37,6 +37,15 @@ void MainLoop() {
       case MODE_PLAY_BLACK:
         fEngineToMove = sPos.uToMove == BLACK;
         break;
+      case MODE_ANALYZE:
+        // The search runs until input changes the position or ends the
+        // analysis; that line then runs, and the next pass starts anew.
+        Analyze(&sPos);
+        if (!g_fExit.load()) {
+          ShowStatusPrompt();
+          ParseUserInput(FALSE);
+        }
+        continue;
       default:
         ShowStatusPrompt();
         ParseUserInput(FALSE);
@@ -44,6 +53,9 @@ void MainLoop() {
     }
     if (fEngineToMove) {
       sResult = Think(&sPos);
+      // A game that the engine's move finished is announced before the line
+      // that stopped the search runs (a pending "new" starts a fresh game).
+      AnnounceResult(sResult);
       if (NumberOfPendingInputEvents() != 0 && !g_fExit.load()) {
         ShowStatusPrompt();
         ParseUserInput(FALSE);
@@ -52,12 +64,17 @@ void MainLoop() {
       if (g_Options.ThinkOnOpponentsTime) {
         sResult = Ponder(&sPos);
       }
+      if (sResult.eResult != RESULT_IN_PROGRESS) {
+        // The reply after a ponder hit ended the game.
+        AnnounceResult(sResult);
+        continue;
+      }
       if (!g_fExit.load()) {
         ShowStatusPrompt();
         ParseUserInput(FALSE);
       }
+      AnnounceResult(PonderedPositionResult());
     }
-    AnnounceResult(sResult);
   }
 }
 
@@ -133,7 +150,7 @@ static void _DispatchMove(MOVE mv, const char* szInput, FLAG fSearching) {
     }
     return;
   }
-  if (IS_SAME_MOVE(mv, g_Options.MoveToPonder)) {
+  if (g_Options.PonderingNow == 1 && IS_SAME_MOVE(mv, g_Options.MoveToPonder)) {
     Trace("PREDICTED MOVE PLAYED --> converting to search\n");
     g_Options.PonderingNow = 0;
     g_Options.fPonderHit = 1;
@@ -180,10 +197,8 @@ void ParseUserInput(FLAG fSearching) {
     const COMMAND_ENTRY* pCommand = nullptr;
     switch (LooksLikeMove(argv[0])) {
       case MOVE_TEXT_SAN:
-        _DispatchMove(SanToMove(argv[0], pos), szInput, fSearching);
-        break;
       case MOVE_TEXT_COORDINATE:
-        _DispatchMove(CoordinateToMove(argv[0], pos), szInput, fSearching);
+        _DispatchMove(TypedTextToMove(argv[0], pos), szInput, fSearching);
         break;
       default:
         pCommand = LookupCommand(argv[0]);

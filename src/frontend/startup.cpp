@@ -14,6 +14,7 @@
 #include "eval/dna.h"
 #include "eval/threat.h"
 #include "frontend/logfile.h"
+#include "frontend/root_hooks.h"
 #include "game/gamelist.h"
 #include "search/egtb.h"
 #include "search/hash.h"
@@ -252,8 +253,10 @@ FLAG InitializeEngine(int argc, char* argv[]) {
   InitializeHistory();
   InitializeHashSystem();
   g_pfnIsInGameHistory = IsInGameHistory;
+  g_pfnSearchSplitMove = SearchSplitMove;
   ClearThreatTable();
   InitializeParallelSearch();
+  InstallRootHooks();
   PreGameReset(TRUE);
   // Last, so that everything before reaches the console only.
   OpenLogfile();

@@ -49,6 +49,12 @@ FLAG OfficiallyMakeMove(MOVE mv) {
   return TRUE;
 }
 
+// The half-move clock field of a FEN that this engine wrote, as written.
+static ULONG _HalfMoveClockOf(const char* szFen) {
+  const char* szClock = NthToken(szFen, 5);
+  return szClock != nullptr ? static_cast<ULONG>(std::strtoul(szClock, nullptr, 10)) : 0;
+}
+
 FLAG OfficiallyTakebackMove() {
   LIST_ENTRY* pHead = &g_GameData.sMoveList;
   if (IsListEmpty(pHead)) return FALSE;
@@ -56,6 +62,9 @@ FLAG OfficiallyTakebackMove() {
   if (!FenToPosition(&g_RootPosition, p->szFen)) {
     Panic(8, &g_RootPosition, p->szFen, 0, 0, "gamelist", __LINE__);
   }
+  // The FEN reader keeps a half-move clock of 1 to 99 only; the record's own
+  // text holds the exact count, which the fifty-move rule needs back.
+  g_RootPosition.uFifty = _HalfMoveClockOf(p->szFen);
   FreeGameMove(p);
   VerifyPosition(&g_RootPosition);
   ULONG uMover = FLIP(g_uGameToMove);

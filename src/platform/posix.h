@@ -59,6 +59,26 @@ FLAG SystemCopyFile(const char* szFrom, const char* szTo, FLAG fFailIfExists);
 // Deletes a file.  1 on success.
 FLAG SystemDeleteFile(const char* szPath);
 
+// What a path names, the last component not followed when it is a link.
+enum SYSTEM_FILE_KIND {
+  FILE_KIND_NONE,     // nothing there (or a directory on the way is missing)
+  FILE_KIND_REGULAR,  // a regular file
+  FILE_KIND_LINK,     // a symbolic link, whatever it points to
+  FILE_KIND_OTHER,    // a directory, device, FIFO or socket, or not queryable
+};
+SYSTEM_FILE_KIND SystemFileKind(const char* szPath);
+
+// Opens a regular file for reading in binary mode; null for anything else
+// (a device, FIFO, socket or directory is refused without blocking and
+// without reading from it) and when it cannot be opened.
+std::FILE* SystemOpenRegularFileForReading(const char* szPath);
+
+// Opens an existing file of any kind for appending, following a link and
+// never creating, truncating or blocking in the open (a FIFO without a
+// reader fails).  Writes afterwards block as usual.  Null on failure, with
+// errno set.
+std::FILE* SystemOpenExistingForAppending(const char* szPath);
+
 // ---------------------------------------------------------------- time
 
 // Seconds of a monotonic clock with an arbitrary origin.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "platform/posix.h"
 
@@ -58,16 +59,65 @@ bool CopyContents(int fdIn, int fdOut) {
   }
 }
 
+// Opens the path for reading without blocking in the open and keeps it only
+// when it is a regular file; the descriptor, or -1.
+int OpenRegularForReading(const char* szPath, struct stat* pStat) {
+  int fd = open(szPath, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    return -1;
+  }
+  if (fstat(fd, pStat) != 0 || !S_ISREG(pStat->st_mode)) {
+    close(fd);
+    errno = EINVAL;
+    return -1;
+  }
+  return fd;
+}
+
+// Clears O_NONBLOCK, which was only wanted for the open, and wraps the
+// descriptor in a stream; null (and the descriptor closed) on failure.
+std::FILE* StreamOf(int fd, const char* szMode) {
+  const int iFlags = fcntl(fd, F_GETFL);
+  if (iFlags < 0 || fcntl(fd, F_SETFL, iFlags & ~O_NONBLOCK) != 0) {
+    close(fd);
+    return nullptr;
+  }
+  std::FILE* pFile = fdopen(fd, szMode);
+  if (pFile == nullptr) {
+    close(fd);
+  }
+  return pFile;
+}
+
 }  // namespace
 
-FLAG SystemCopyFile(const char* szFrom, const char* szTo, FLAG fFailIfExists) {
-  int fdIn = open(szFrom, O_RDONLY | O_CLOEXEC);
-  if (fdIn < 0) {
-    return 0;
+SYSTEM_FILE_KIND SystemFileKind(const char* szPath) {
+  struct stat st;
+  if (lstat(szPath, &st) != 0) {
+    return (errno == ENOENT || errno == ENOTDIR) ? FILE_KIND_NONE : FILE_KIND_OTHER;
   }
+  if (S_ISREG(st.st_mode)) return FILE_KIND_REGULAR;
+  if (S_ISLNK(st.st_mode)) return FILE_KIND_LINK;
+  return FILE_KIND_OTHER;
+}
+
+std::FILE* SystemOpenRegularFileForReading(const char* szPath) {
+  struct stat st;
+  const int fd = OpenRegularForReading(szPath, &st);
+  return fd < 0 ? nullptr : StreamOf(fd, "rb");
+}
+
+std::FILE* SystemOpenExistingForAppending(const char* szPath) {
+  const int fd = open(szPath, O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  return fd < 0 ? nullptr : StreamOf(fd, "ab");
+}
+
+FLAG SystemCopyFile(const char* szFrom, const char* szTo, FLAG fFailIfExists) {
+  // Only a regular file is copied: a device or a FIFO could be endless or
+  // block for ever.
   struct stat stIn;
-  if (fstat(fdIn, &stIn) != 0) {
-    close(fdIn);
+  int fdIn = OpenRegularForReading(szFrom, &stIn);
+  if (fdIn < 0) {
     return 0;
   }
 

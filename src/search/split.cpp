@@ -21,8 +21,6 @@ namespace {
 // opens a split point during one.
 POSITION g_SplitRootPosition;
 
-bool IsAbortScore(INT iScore) { return iScore < -INFINITY_SCORE || iScore > INFINITY_SCORE; }
-
 // Copies a variation from pFrom up to and including its first 0 entry, at
 // most uRoom entries.
 void CopyPv(MOVE* pTo, const MOVE* pFrom, ULONG uRoom) {
@@ -237,12 +235,12 @@ void SearchAtSplitPoint(SEARCHER_THREAD_CONTEXT* ctx, ULONG uSplit) {
     const INT iScore =
         g_pfnSearchSplitMove(ctx, iAlpha, iBeta, uDepth, iNodeExtend, uBegin + uIndex, uAlreadyDone + uIndex + 1);
     UnmakeMove(ctx, mv);
-    if (SplitTerminated(pSplit)) break;
-    if (IsAbortScore(iScore)) {
-      // This thread's search was abandoned (the stop bit, or a split point
-      // above this one failed high).  The value means nothing; when the
-      // stop bit is not behind it, the other threads here must unwind too.
-      if (!SearchStopped()) TerminateSplitPoint(pSplit);
+    if (SplitTerminated(pSplit) || SearchStopped()) break;
+    if (SplitAborted(ctx)) {
+      // A split point above this one failed high: this thread's result
+      // here means nothing, and the threads that work only under this
+      // split point must unwind too.
+      TerminateSplitPoint(pSplit);
       break;
     }
     if (iScore > iBest) UpdateSplitPointBest(ctx, iScore, uSplit, mv);

@@ -94,6 +94,10 @@ const char* const kCastleBlocked = "4kr2/8/8/8/8/8/8/RN2K2R w KQ - 0 1";
 // The b1 square attacked by the bishop on e4 does not stop O-O-O.
 const char* const kCastleB1Attacked = "4k3/8/8/8/4b3/8/8/R3K3 w Q - 0 1";
 
+// Bishops on d1 and d3 both reach c2 and e2; the queen on b1 reaches c2 too,
+// so the SAN text B1c2 is also the coordinate text of a legal queen move.
+const char* const kFileBishops = "4k3/8/8/8/8/3B4/8/1Q1BK3 w - - 0 1";
+
 enum NOTATION { SAN, COORDINATE };
 
 struct READ_CASE {
@@ -125,6 +129,11 @@ const READ_CASE kReadCases[] = {
     {"file still ambiguous", kThreeQueens, SAN, "Qab2", nullptr},
     {"rank still ambiguous", kThreeQueens, SAN, "Q1b2", nullptr},
     {"rank unique", kThreeQueens, SAN, "Q3b2", "a3b2"},
+    {"bishop by rank 1", kFileBishops, SAN, "B1e2", "d1e2"},
+    {"bishop by rank 3", kFileBishops, SAN, "B3c2", "d3c2"},
+    {"bishop by rank where b1c2 is legal too", kFileBishops, SAN, "B1c2", "d1c2"},
+    {"bishop by rank, decorated", kFileBishops, SAN, "B3xe2+", "d3e2"},
+    {"bishops on one file ambiguous", kFileBishops, SAN, "Bc2", nullptr},
     {"file unique", kThreeQueens, SAN, "Qcb2", "c1b2"},
     {"pin makes it unique", kPinnedKnight, SAN, "Ne2", "g1e2"},
     {"pinned knight by squares", kPinnedKnight, SAN, "Nc3e2", nullptr},
@@ -226,6 +235,39 @@ INSTANTIATE_TEST_SUITE_P(MoveText, ReadTest, ::testing::ValuesIn(kReadCases),
                            return s;
                          });
 
+// A typed token: coordinates first; an upper-case B text that is no legal
+// coordinate move is a bishop disambiguated by rank.
+TEST(MoveTextRead, TypedTokensTryCoordinatesThenBishopSan) {
+  const struct {
+    const char* szFen;
+    const char* szText;
+    const char* szExpected;  // coordinate text, or nullptr for no move
+  } cases[] = {
+      {kFileBishops, "B1c2", "b1c2"},  // the queen: b1c2 is legal as it stands
+      {kFileBishops, "B3c2", "d3c2"},  // b3 is empty
+      {kFileBishops, "B1e2", "d1e2"},  // the queen cannot go b1-e2
+      {kFileBishops, "B1e3", nullptr},  // neither reading is a legal move
+      {kStart, "b1c3", "b1c3"},
+      {kStart, "Nc3", "b1c3"},
+      {kStart, "hello", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.szText);
+    const POSITION pos = Fen(c.szFen);
+    const MOVE mv = TypedTextToMove(c.szText, &pos);
+    if (c.szExpected == nullptr) {
+      if (mv.uMove != 0) {
+        Context ctx(pos);
+        EXPECT_FALSE(MakeMatchingLegalMove(ctx.ctx, mv)) << Text(MoveToCoordinate(mv));
+      }
+      continue;
+    }
+    const MOVE legal = FindLegal(pos, c.szExpected);
+    ASSERT_NE(legal.uMove, 0u) << "fixture: no legal move " << c.szExpected;
+    EXPECT_TRUE(IS_SAME_MOVE(mv, legal)) << Text(MoveToCoordinate(mv));
+  }
+}
+
 TEST(MoveTextRead, CastlingWordsAreExact) {
   struct {
     const char* szFen;
@@ -297,6 +339,9 @@ const WRITE_CASE kWriteCases[] = {
     {kThreeQueens, "a1b2", false, "Qa1b2", "a1b2"},
     {kThreeQueens, "a3b2", false, "Q3b2", "a3b2"},
     {kThreeQueens, "c1b2", false, "Qcb2", "c1b2"},
+    // B1e2 would read as coordinates when typed: the whole square instead.
+    {kFileBishops, "d1e2", false, "Bd1e2", "d1e2"},
+    {kFileBishops, "d3c2", false, "Bd3c2", "d3c2"},
     {kPinnedKnight, "g1e2", false, "Ne2", "g1e2"},
     {kPromotion, "e7e8Q", false, "e8=Q", "e7e8Q"},
     {kPromotion, "e7e8R", false, "e8=R", "e7e8R"},

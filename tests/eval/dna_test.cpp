@@ -19,6 +19,7 @@
 #include "board/chess.h"
 #include "eval/dna.h"
 #include "dna_fixture.h"
+#include "platform/special_files.h"
 
 namespace {
 
@@ -228,6 +229,39 @@ TEST_F(DnaTest, ReadMissingFileReportsAndChangesNothing) {
   EXPECT_EQ(CurrentWeights(), before);
 }
 
+// Sources that never end or block: each is refused at once, weights kept.
+TEST_F(DnaTest, EndlessOrBlockingSourcesAreRefused) {
+  const std::vector<INT> before = CurrentWeights();
+  const std::string device = PathOf("zero");
+  const bool fDevice = special_files::MakeMemoryDevice(device, special_files::kZeroMinor);
+  const std::string fifo = PathOf("fifo");
+  ASSERT_TRUE(special_files::MakeFifo(fifo));
+  for (const std::string& path : {device, fifo}) {
+    if (path == device && !fDevice) {
+      std::printf("note: no device node made here; the /dev/zero case is skipped\n");
+      continue;
+    }
+    SCOPED_TRACE(path);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(ReadEvalDnaFile(path.c_str()), 0u);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Failed to open file \"" + path + "\"\n");
+    EXPECT_EQ(CurrentWeights(), before);
+  }
+
+  // Regular files whose NULs or comment never end the text limit: the raw
+  // size is bounded too.  The sparse file costs no disk.
+  const std::string nuls = PathOf("nuls.dna");
+  { std::ofstream(nuls) << "1,2,3"; }
+  fs::resize_file(nuls, std::uintmax_t{1} << 30);
+  const std::string comment = PathOf("comment.dna");
+  WriteFileBytes(comment, Join(Pattern(), ",") + "\n#" + std::string(std::size_t{5} << 20, 'x'));
+  for (const std::string& path : {nuls, comment}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(ReadEvalDnaFile(path.c_str()), 0u);
+    EXPECT_EQ(CurrentWeights(), before);
+  }
+}
+
 TEST_F(DnaTest, ParseRejectsNullText) {
   EXPECT_EQ(ParseEvalDna(nullptr), 0u);
   EXPECT_EQ(ParseEvalDna(""), 0u);
@@ -319,30 +353,40 @@ TEST_F(DnaTest, WriteFailureIsReported) {
   }
 }
 
-// Loaded weights may be far wider than the 10 characters a weight is given
-// in the text buffer; the text is then refused, never written past its end.
-TEST_F(DnaTest, WideWeightsNeverOverrunTheText) {
-  // Nine digits: 1,870 x (9 + 1) = 18,700 characters, the most that fits.
-  SetWeights(std::vector<INT>(DNA_WEIGHT_COUNT, 123456789));
-  const std::string full = DnaText();
-  EXPECT_EQ(full.size(), 18700u);
-  const std::string path = PathOf("wide.dna");
-  ASSERT_EQ(WriteEvalDnaFile(path.c_str()), 1u);
-  SetWeights(m_saved);
+// Loaded weights may be wider than the 10 characters a default weight is
+// given; the text grows with them, so whatever loads can be written back.
+TEST_F(DnaTest, WideWeightsGiveTheWholeText) {
+  // 1,869 nine-digit weights and one of ten: 18,700 characters, which the
+  // reader just takes, and whose text needs one character more than 10 per
+  // weight (the last number ends in a line end, not in nothing).
+  std::string file;
+  for (ULONG u = 0; u + 1 < DNA_WEIGHT_COUNT; u++) file += "123456789,";
+  file += "1234567890";
+  ASSERT_EQ(file.size(), 18700u);
+  const std::string path = PathOf("widest.dna");
+  WriteFileBytes(path, file);
   ASSERT_EQ(ReadEvalDnaFile(path.c_str()), 1u);
-  EXPECT_EQ(CurrentWeights(), std::vector<INT>(DNA_WEIGHT_COUNT, 123456789));
+  std::vector<INT> expected(DNA_WEIGHT_COUNT, 123456789);
+  expected.back() = 1234567890;
+  ASSERT_EQ(CurrentWeights(), expected);
 
-  // One character more does not fit.
-  g_LostCastlingRight[0] = 1234567890;
-  char* sz = EvalDnaToString();
-  EXPECT_EQ(sz, nullptr);
-  std::free(sz);
+  const std::string text = DnaText();
+  EXPECT_EQ(text.size(), 18701u);
+  const std::string written = PathOf("written.dna");
+  ASSERT_EQ(WriteEvalDnaFile(written.c_str()), 1u);
+  EXPECT_EQ(ReadFileBytes(written), text);
+  // The text is whole: parsed again it gives every weight back.  (Read as a
+  // file it is one character over the reader's limit, which stays.)
+  SetWeights(m_saved);
+  ASSERT_EQ(ParseEvalDna(text.c_str()), 1u);
+  EXPECT_EQ(CurrentWeights(), expected);
 
+  // The widest weight of all, in every place: 11 characters each.
   SetWeights(std::vector<INT>(DNA_WEIGHT_COUNT, INT_MIN));
-  EXPECT_EQ(DnaText(), "");
-  const std::string refused = PathOf("refused.dna");
-  EXPECT_EQ(WriteEvalDnaFile(refused.c_str()), 0u);
-  EXPECT_FALSE(fs::exists(refused));
+  const std::string widest = DnaText();
+  EXPECT_EQ(widest.size(), DNA_WEIGHT_COUNT * 12u);
+  EXPECT_EQ(widest.substr(0, 23), "-2147483648,-2147483648");
+  EXPECT_EQ(std::count(widest.begin(), widest.end(), '\n'), 56);
 }
 
 }  // namespace

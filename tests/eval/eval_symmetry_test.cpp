@@ -60,6 +60,8 @@ const SymmetryCase kCases[] = {
     {"PinsInASymmetricMiddlegame", "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", NONE},
     {"PromotedQueens", "3qk3/8/8/8/8/8/8/QQ2K2R w K - 0 1", NONE},
     {"LoneKingRaceWhiteToMove", "8/4k3/8/P7/8/8/8/7K w - - 0 1", RACE_TEMPO},
+    // More rooks than the ten an ordinary game can give one side.
+    {"FourteenRooks", "1RR5/1RR5/1RR5/1RR5/1RR5/1RR5/1RR5/k3K3 w - - 0 1", NONE},
     {"KingsFaceEachOtherWithQueensOn", "r2q4/8/3k4/8/3K4/8/8/R2Q4 w - - 0 1", BLACK_KING_FIRST},
     {"RookFacesTwoEnemyPassersOnItsFile", "4k3/8/1p6/8/1p6/8/8/1R2K3 w - - 0 1", PASSER_NEAREST_RANK_8},
     {"LoneKingRaceBlackToMove", "8/8/8/8/p7/8/4K3/7k b - - 0 1", RACE_TEMPO},

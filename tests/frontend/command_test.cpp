@@ -253,6 +253,57 @@ TEST_F(CommandTest, ColourCommandsSetThePlayModeAndMoveTheEnginesRecord) {
   }
 }
 
+// A side that attacks the other king never gets the move: the colour
+// command answers one error line and changes nothing.
+TEST_F(CommandTest, ColourCommandsRefuseToLetASideCaptureTheKing) {
+  struct Case {
+    const char* szSetUp;  // lines run first, ';' between them
+    const char* szCommand;
+  } cases[] = {
+      {"e2e4;f7f5;Qh5", "white"},  // black in check, black to move
+      {"setboard rn2k3/pppb1p2/5qpb/1P1P4/3p1P2/N7/P3P2P/1R1QKr1R w Kq - 0 19", "black"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.szCommand);
+    SetUp();
+    for (std::string sRest = c.szSetUp; !sRest.empty();) {
+      const std::size_t u = sRest.find(';');
+      EXPECT_EQ(Run(sRest.substr(0, u)), "");
+      sRest = u == std::string::npos ? "" : sRest.substr(u + 1);
+    }
+    const std::string sFen = Fen();
+    const ULONG eMode = g_Options.ePlayMode;
+    const char* szWhite = g_GameData.sHeader.rgPlayer[WHITE].szName;
+    EXPECT_EQ(Run(c.szCommand),
+              std::string("Error (illegal position, the other king is in check): ") + c.szCommand +
+                  "\n");
+    EXPECT_EQ(Fen(), sFen);
+    EXPECT_EQ(g_Options.ePlayMode, eMode);
+    EXPECT_EQ(g_GameData.sHeader.rgPlayer[WHITE].szName, szWhite);
+  }
+  // The king capture that the refused command would have allowed is no move.
+  SetUp();
+  for (const char* sz : {"e2e4", "f7f5", "Qh5", "white"}) Run(sz);
+  EXPECT_EQ(Run("Qxe8"), "Unknown/illegal move/command: \"Qxe8\"\n");
+}
+
+// Handing the move over where it is safe: the game goes on from there and
+// takes back across the change.
+TEST_F(CommandTest, AMoveAndATakebackAfterAColourChange) {
+  const std::string sStart = Fen();
+  Run("e2e4");
+  const std::string sAfterE4 = Fen();
+  EXPECT_EQ(Run("white"), "");
+  const std::string sWhiteAgain = Fen();
+  EXPECT_NE(sWhiteAgain, sAfterE4);
+  EXPECT_EQ(Run("d2d4"), "");
+  EXPECT_EQ(g_RootPosition.uToMove, static_cast<ULONG>(BLACK));
+  EXPECT_EQ(Run("undo"), "");
+  EXPECT_EQ(Fen(), sWhiteAgain);
+  EXPECT_EQ(Run("undo"), "");
+  EXPECT_EQ(Fen(), sStart);
+}
+
 TEST_F(CommandTest, HandingTheMoveOverDropsTheEnPassantSquare) {
   const char* szFen = "rnbqkbnr/pppp1ppp/8/3Pp3/8/8/PPP1PPPP/RNBQKBNR w KQkq e6 0 3";
   ASSERT_TRUE(ResetGameFromFen(szFen));

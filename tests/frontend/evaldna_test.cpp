@@ -15,6 +15,7 @@
 #include "frontend/cmd_evaldna.h"
 #include "platform/posix.h"
 #include "eval/dna_fixture.h"
+#include "platform/special_files.h"
 #include "startup_run.h"
 
 namespace {
@@ -144,6 +145,50 @@ TEST_F(EvalDnaCommandTest, ReadFailures) {
   EXPECT_EQ(g_TradePiecesBonus[0][0], 11);
   EXPECT_EQ(g_TradePiecesBonus[0][2], 13);
   EXPECT_EQ(g_TradePiecesBonus[0][3], m_saved[3]);
+}
+
+// Weights that load are never too wide to print or to write back: 1,869
+// nine-digit weights and one ten-digit weight fill the 18,700 characters the
+// reader takes, and their text needs one more.
+TEST_F(EvalDnaCommandTest, WidestLoadableWeightsDumpAndWrite) {
+  std::string file;
+  for (ULONG u = 0; u + 1 < DNA_WEIGHT_COUNT; ++u) file += "123456789,";
+  file += "1234567890";
+  const std::string path = PathOf("widest.dna");
+  { std::ofstream(path, std::ios::binary) << file; }
+  ASSERT_EQ(Run({"evaldna", "read", path}).console, "Loaded dna file \"" + path + "\"\n");
+
+  const std::string text = DnaText();
+  ASSERT_EQ(text.size(), 18701u);
+  EXPECT_EQ(Run({"evaldna", "dump"}).console, "EvalDNA: " + text + "\n");
+  const std::string written = PathOf("written.dna");
+  EXPECT_EQ(Run({"evaldna", "write", written}).console, "DNA file written.\n");
+  EXPECT_EQ(ReadFileBytes(written), text);
+}
+
+// A device that never ends and a FIFO without a writer are refused at once.
+TEST_F(EvalDnaCommandTest, EndlessOrBlockingSourcesAreRefused) {
+  const std::string device = PathOf("zero");
+  const bool fDevice = special_files::MakeMemoryDevice(device, special_files::kZeroMinor);
+  const std::string fifo = PathOf("fifo");
+  ASSERT_TRUE(special_files::MakeFifo(fifo));
+  for (const std::string& path : {device, fifo}) {
+    if (path == device && !fDevice) {
+      std::printf("note: no device node made here; the /dev/zero case is skipped\n");
+      continue;
+    }
+    SCOPED_TRACE(path);
+    EXPECT_EQ(Run({"evaldna", "read", path}).console,
+              "Failed to open file \"" + path + "\"\nError reading dna file.\n");
+    EXPECT_EQ(CurrentWeights(), m_saved);
+    // At start-up an unreadable weights file is fatal, and quickly so.
+    const startup_test::RunResult run =
+        RunEngine(VANTREL_BINARY, {"--logfile", "-", "--dnafile", path}, m_dir, 20);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 255);
+    EXPECT_NE(run.out.find("Failed to open file \"" + path + "\"\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("Vantrel PANIC 0xb ("), std::string::npos) << run.err;
+  }
 }
 
 // The engine itself: --dnafile reads the weights before the log is opened.

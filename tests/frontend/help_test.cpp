@@ -87,6 +87,10 @@ TEST_F(HelpTest, DumpArguments) {
   EXPECT_EQ(Run("dump nothing"), "");
   EXPECT_EQ(Run("dump BOARD").rfind("FEN: rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", 0), 0u);
   EXPECT_EQ(Run("dump evaldna").rfind("EvalDNA: ", 0), 0u);
+  Run("e4; e5");
+  const std::string sPgn = Run("dump Pgn");
+  EXPECT_NE(sPgn.find("[Result \"*\"]\n"), std::string::npos) << sPgn;
+  EXPECT_NE(sPgn.find(" 1. e4 e5 *"), std::string::npos) << sPgn;
 }
 
 TEST_F(HelpTest, DumpMovesPrintsTwoColumnsNumberedByWhitesMoves) {

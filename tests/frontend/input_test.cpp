@@ -196,14 +196,60 @@ class InputThreadTest : public InputTest {
   }
 };
 
-TEST_F(InputThreadTest, LinesArriveInOrderAndLongLinesInPiecesOf255) {
-  const std::string sLong(300, 'a');
+TEST_F(InputThreadTest, LinesArriveInOrderAndWholeHoweverLong) {
+  const std::string sLong = "name " + std::string(250, 'a') + " e4";
+  const std::string sLongest(INPUT_LINE_LIMIT - 1, 'b');  // and its newline
   Write("new;go\n");
   Write(sLong + "\n");
+  Write(sLongest + "\n");
   EXPECT_EQ(Read(), "new");
   EXPECT_EQ(Read(), "go\n");
-  EXPECT_EQ(Read(), sLong.substr(0, 255));
-  EXPECT_EQ(Read(), sLong.substr(255) + "\n");
+  EXPECT_EQ(Read(), sLong + "\n");
+  EXPECT_EQ(Read(), sLongest + "\n");
+}
+
+// A line over the limit is refused whole, a quit in it included; the lines
+// around it are not touched.
+// Standard output of this process sent to a file for a while.  Only the
+// descriptor is switched and only stdout is flushed: gtest's capture flushes
+// every stream, standard input too, whose lock the input thread holds while
+// it waits for a line.
+class StdoutToFile {
+ public:
+  StdoutToFile() {
+    std::fflush(stdout);
+    m_pFile = std::tmpfile();
+    m_fdSaved = dup(STDOUT_FILENO);
+    dup2(fileno(m_pFile), STDOUT_FILENO);
+  }
+  ~StdoutToFile() { Restore(); }
+  std::string Restore() {
+    std::string s;
+    if (m_pFile == nullptr) return s;
+    std::fflush(stdout);
+    dup2(m_fdSaved, STDOUT_FILENO);
+    close(m_fdSaved);
+    std::rewind(m_pFile);
+    for (int c; (c = std::fgetc(m_pFile)) != EOF;) s += static_cast<char>(c);
+    std::fclose(m_pFile);
+    m_pFile = nullptr;
+    return s;
+  }
+
+ private:
+  std::FILE* m_pFile = nullptr;
+  int m_fdSaved = -1;
+};
+
+TEST_F(InputThreadTest, ALineOverTheLimitIsRefusedWithOneErrorLine) {
+  StdoutToFile capture;
+  Write("before\n");
+  Write(std::string(INPUT_LINE_LIMIT, 'c') + ";quit\n");
+  Write("after\n");
+  EXPECT_EQ(Read(), "before\n");
+  EXPECT_EQ(Read(), "after\n");
+  EXPECT_EQ(capture.Restore(), "Error (input line too long): more than 65536 characters, ignored\n");
+  EXPECT_EQ(g_fExit.load(), 0u);
 }
 
 TEST_F(InputThreadTest, EndOfInputRunsWhatIsQueuedThenRaisesTheExitFlag) {

@@ -3,6 +3,7 @@
 #include <ostream>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "frontend/logfile.h"
 #include "board/options.h"
 #include "platform/posix.h"
+#include "platform/special_files.h"
 #include "startup_run.h"
 
 namespace {
@@ -197,6 +199,105 @@ TEST_F(OpenLogfileTest, FailedBackupAppendsInsteadOfTruncating) {
   EXPECT_NE(log.find("this run\n"), std::string::npos);
 }
 
+// ---------------------------------------------------------------- names that are no regular file
+
+// What is at a path, the link itself not followed.
+std::string KindOf(const fs::path& path) {
+  const fs::file_status st = fs::symlink_status(path);
+  switch (st.type()) {
+    case fs::file_type::regular: return "regular";
+    case fs::file_type::symlink: return "link";
+    case fs::file_type::character: return "character device";
+    case fs::file_type::fifo: return "fifo";
+    case fs::file_type::not_found: return "none";
+    default: return "other";
+  }
+}
+
+// A device, a FIFO or a link is never copied, deleted or replaced: it is
+// written to as it is, or, when that would block or cannot be done, the
+// engine runs without a log.
+TEST_F(OpenLogfileTest, NamesThatAreNoRegularFileAreNeverRotated) {
+  WriteFile(dir_ / "target.log", "target\n");
+  fs::create_symlink(dir_ / "target.log", dir_ / "link.log");
+  fs::create_symlink(dir_ / "nowhere.log", dir_ / "dangling.log");
+  ASSERT_TRUE(special_files::MakeFifo((dir_ / "fifo").string()));
+  const bool fDevices =
+      special_files::MakeMemoryDevice((dir_ / "null").string(), special_files::kNullMinor) &&
+      special_files::MakeMemoryDevice((dir_ / "full").string(), special_files::kFullMinor);
+  if (!fDevices) std::printf("note: no device nodes made here; their cases are skipped\n");
+
+  struct Case {
+    const char* szName;
+    const char* szKind;  // before and after
+    FLAG fOpened;
+    bool fNeedsDevices;
+  } cases[] = {
+      {"null", "character device", 1, true},
+      {"full", "character device", 1, true},
+      {"fifo", "fifo", 0, false},  // nobody reads it
+      {"link.log", "link", 1, false},
+      {"dangling.log", "link", 0, false},
+  };
+  for (const Case& c : cases) {
+    if (c.fNeedsDevices && !fDevices) continue;
+    SCOPED_TRACE(c.szName);
+    const std::vector<std::string> before = ListDir(dir_.path());
+    SetName((dir_ / c.szName).string());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(OpenLogfile(), c.fOpened);
+    LogPrintf("logged\n");
+    CloseLogFile();
+    const std::string err = testing::internal::GetCapturedStderr();
+    if (c.fOpened) {
+      EXPECT_EQ(err, "");
+    } else {
+      EXPECT_EQ(err.rfind("OpenLogfile: can't open \"" + (dir_ / c.szName).string(), 0), 0u) << err;
+    }
+    EXPECT_EQ(KindOf(dir_ / c.szName), c.szKind);
+    EXPECT_EQ(ListDir(dir_.path()), before) << "no backup, no new file";
+  }
+  // The link was written through, its target appended to, not emptied.
+  EXPECT_EQ(ReadFile(dir_ / "target.log"), "target\nlogged\n");
+}
+
+TEST_F(OpenLogfileTest, AFifoWithAReaderIsALog) {
+  const fs::path fifo = dir_ / "fifo";
+  ASSERT_TRUE(special_files::MakeFifo(fifo.string()));
+  const int fdRead = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(fdRead, 0);
+  SetName(fifo.string());
+  ASSERT_EQ(OpenLogfile(), 1u);
+  LogPrintf("through the pipe\n");
+  CloseLogFile();
+  char buf[64] = {};
+  EXPECT_EQ(read(fdRead, buf, sizeof(buf) - 1), 17);
+  EXPECT_STREQ(buf, "through the pipe\n");
+  close(fdRead);
+  EXPECT_EQ(KindOf(fifo), "fifo");
+}
+
+TEST(BackupLogFile, OnlyARegularFileIsMoved) {
+  ScratchDir dir;
+  ASSERT_TRUE(special_files::MakeFifo((dir / "x.log").string()));
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(BackupLogFile((dir / "x.log").c_str()), 0u);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "BackupLogFile: \"" + (dir / "x.log").string() + "\" is not a regular file; not moving it.\n");
+  EXPECT_EQ(ListDir(dir.path()), std::vector<std::string>{"x.log"});
+  EXPECT_EQ(KindOf(dir / "x.log"), "fifo");
+
+  // One in the chain of backups stops the chain; the log is kept in place.
+  ScratchDir chain;
+  WriteFile(chain / "y.log", "new");
+  ASSERT_TRUE(special_files::MakeFifo((chain / "000y.log").string()));
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(BackupLogFile((chain / "y.log").c_str()), 0u);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(ReadFile(chain / "y.log"), "new");
+  EXPECT_EQ(KindOf(chain / "000y.log"), "fifo");
+}
+
 TEST_F(OpenLogfileTest, CloseWithoutLogDoesNothing) {
   CloseLogFile();
   EXPECT_EQ(g_pLogFile, nullptr);
@@ -313,6 +414,27 @@ TEST(LogfileBinary, LogThatCannotBeCreatedIsFatal) {
   EXPECT_EQ(r.err.rfind("Vantrel PANIC 0xb (", 0), 0u) << r.err;
   EXPECT_NE(r.err.find("\nnodir/run.log\n"), std::string::npos) << r.err;
   EXPECT_TRUE(ListDir(dir.path()).empty());
+}
+
+// The engine started with a device or a FIFO nobody reads as its log: it
+// starts, runs and ends normally, and the special file stays what it was.
+TEST(LogfileBinary, SpecialFilesAsLogNamesStayAndNeverHangTheStart) {
+  ScratchDir dir;
+  ASSERT_TRUE(special_files::MakeFifo((dir / "fifo").string()));
+  const bool fDevice = special_files::MakeMemoryDevice((dir / "null").string(), special_files::kNullMinor);
+  if (!fDevice) std::printf("note: no device node made here; the device case is skipped\n");
+  for (const char* szName : {"null", "fifo"}) {
+    if (std::strcmp(szName, "null") == 0 && !fDevice) continue;
+    SCOPED_TRACE(szName);
+    const std::string kind = KindOf(dir / szName);
+    const auto r = RunEngine(kBinary, {"--logfile", szName}, dir.path(), 20);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Vantrel 1.00 (built on "), std::string::npos);
+    EXPECT_EQ(KindOf(dir / szName), kind);
+  }
+  EXPECT_EQ(ListDir(dir.path()), fDevice ? (std::vector<std::string>{"fifo", "null"})
+                                         : (std::vector<std::string>{"fifo"}));
 }
 
 TEST(LogfileBinary, FailedBackupKeepsTheOldLog) {

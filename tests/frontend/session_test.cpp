@@ -1,6 +1,9 @@
 // The real engine binary driven through pipes: the xboard handshake, moves,
 // positions, takebacks and the three ways a run ends (quit, end of input,
 // batch mode).
+#include <stdlib.h>
+
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
@@ -48,8 +51,10 @@ TEST(SessionTest, AGuiSessionFromHandshakeToQuit) {
   e.WaitForLine("pong 7");
   EXPECT_TRUE(e.matched());
 
-  // New game: the engine plays black and answers each white move.
+  // New game: the engine plays black and answers each white move (to a
+  // shallow depth: without a clock the search has no time limit).
   e.Send("new");
+  e.Send("sd 2");
   lines = e.Sync();
   EXPECT_FALSE(Contains(lines, "_white(move 1)_"));  // no prompt in xboard mode
   const std::regex coordinateMove("move [a-h][1-8][a-h][1-8][qrbn]?");
@@ -127,6 +132,7 @@ TEST(SessionTest, EndOfInputWhileTheEngineIsToMoveStillGetsItsMove) {
   ASSERT_TRUE(e.Started());
   e.Send("xboard");
   e.Send("new");
+  e.Send("sd 2");
   e.Send("e2e4");
   e.CloseInput();
   std::vector<std::string> rest;
@@ -134,6 +140,92 @@ TEST(SessionTest, EndOfInputWhileTheEngineIsToMoveStillGetsItsMove) {
   int nMoves = 0;
   for (const std::string& s : rest) nMoves += IsMoveLine(s) ? 1 : 0;
   EXPECT_EQ(nMoves, 1);
+}
+
+bool HasPanic(const std::vector<std::string>& lines) {
+  for (const std::string& s : lines) {
+    if (s.find("PANIC") != std::string::npos) return true;
+  }
+  return false;
+}
+
+// Colour commands that would let a side capture the king are refused; the
+// engine goes on and ends normally.
+TEST(SessionTest, RefusedColourChangesLeaveAPlayableGame) {
+  struct Case {
+    const char* szLine;
+    const char* szRefused;
+  } cases[] = {
+      {"force; e4; f5; Qh5; white; Qxe8", "white"},
+      {"setboard rn2k3/pppb1p2/5qpb/1P1P4/3p1P2/N7/P3P2P/1R1QKr1R w Kq - 0 19; black; go",
+       "black"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.szLine);
+    EngineSession e({"--logfile", "-"});
+    ASSERT_TRUE(e.Started());
+    e.Send("xboard");
+    e.Send(c.szLine);
+    std::vector<std::string> lines = e.Sync();
+    EXPECT_TRUE(Contains(lines, std::string("Error (illegal position, the other king is in check): ") +
+                                    c.szRefused));
+    // The engine, if it moved, moved the king out of check (Kxf1 or Ke2 ...).
+    for (const std::string& s : lines) {
+      if (IsMoveLine(s)) {
+        EXPECT_EQ(s.substr(0, 7), "move e1") << s;
+      }
+    }
+    e.Send("undo");
+    e.Send("test generate");
+    e.Send("quit");
+    std::vector<std::string> rest;
+    EXPECT_EQ(e.WaitForExit(&rest), 0);
+    lines.insert(lines.end(), rest.begin(), rest.end());
+    EXPECT_FALSE(HasPanic(lines));
+  }
+}
+
+// A line longer than one read of the input is still one command: its tail
+// never runs on its own.
+TEST(SessionTest, ALongLineIsOneCommand) {
+  std::string sTemplate = (std::filesystem::temp_directory_path() / "vantrel-long-XXXXXX").string();
+  ASSERT_NE(mkdtemp(sTemplate.data()), nullptr);
+  const std::filesystem::path dir = sTemplate;
+  const std::filesystem::path file = dir / (std::string(240, 'x') + ".dna");
+
+  EngineSession e({"--logfile", "-"});
+  ASSERT_TRUE(e.Started());
+  e.Send("force");
+  e.Send("name " + std::string(250, 'a') + " e4");
+  e.Send("evaldna write " + file.string());
+  std::vector<std::string> lines = e.Sync();
+  EXPECT_TRUE(Contains(lines, "DNA file written.")) << lines.size();
+  for (const std::string& s : lines) EXPECT_FALSE(StartsWith(s, "Unknown/illegal")) << s;
+  EXPECT_EQ(CurrentFen(e), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq");
+  std::vector<std::string> written;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) written.push_back(entry.path());
+  EXPECT_EQ(written, std::vector<std::string>{file.string()});
+
+  // Over the limit: one error line, and nothing of the line runs.
+  e.Send("e4 " + std::string(70000, ' '));
+  lines = e.Sync();
+  EXPECT_TRUE(Contains(lines, "Error (input line too long): more than 65536 characters, ignored"));
+  EXPECT_EQ(CurrentFen(e), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq");
+  e.Send("quit");
+  EXPECT_EQ(e.WaitForExit(), 0);
+  std::filesystem::remove_all(dir);
+}
+
+// A perft far too deep to finish ends at quit like any long command.
+TEST(SessionTest, QuitStopsARunningPerft) {
+  EngineSession e({"--logfile", "-"});
+  ASSERT_TRUE(e.Started());
+  e.Send("setboard 7k/8/6KQ/8/8/8/8/8 b - - 0 1; perft 64");
+  // Depth 3 is done in no time: the count is running once it shows.
+  e.WaitFor([](const std::string& s) { return StartsWith(s, "3. "); });
+  ASSERT_TRUE(e.matched());
+  e.Send("quit");
+  EXPECT_EQ(e.WaitForExit(nullptr, 5000), 0);
 }
 
 TEST(SessionTest, BatchModeRunsTheCommandThenExitsWith255) {

@@ -174,6 +174,23 @@ TEST_F(GameTest, TakebackRestoresPositionSideAndMoveNumbers) {
   EXPECT_EQ(g_uGameToMove, static_cast<ULONG>(WHITE));
 }
 
+// The FEN reader keeps a half-move clock of 1 to 99 only; a takeback must
+// not lose a higher count, or the fifty-move draw would be forgotten.
+TEST_F(GameTest, TakebackKeepsAFiftyMoveCountAbove99) {
+  const char* kShuffle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+  for (ULONG u = 0; u < 102; u++) ASSERT_TRUE(Play(kShuffle[u % 4])) << u;
+  ASSERT_EQ(g_RootPosition.uFifty, 102u);
+  ASSERT_TRUE(OfficiallyTakebackMove());
+  EXPECT_EQ(g_RootPosition.uFifty, 101u);
+  ASSERT_TRUE(OfficiallyTakebackMove());
+  EXPECT_EQ(g_RootPosition.uFifty, 100u);
+  ASSERT_TRUE(OfficiallyTakebackMove());
+  EXPECT_EQ(g_RootPosition.uFifty, 99u);
+  // Replayed, the count goes on from where it was.
+  for (ULONG u = 99; u < 102; u++) ASSERT_TRUE(Play(kShuffle[u % 4])) << u;
+  EXPECT_EQ(g_RootPosition.uFifty, 102u);
+}
+
 TEST_F(GameTest, NthGameMoveCountsFromZero) {
   EXPECT_EQ(GetNthGameMove(0), nullptr);
   ASSERT_TRUE(Play("e2e4"));

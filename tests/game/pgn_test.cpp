@@ -2,6 +2,7 @@
 // tools make of its output, reading it back, and the reader on the odd
 // files that turn up in collections.
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -242,6 +243,13 @@ INSTANTIATE_TEST_SUITE_P(
                     {{true, "W", "B", 1, 2}}},
         READER_CASE{"UnterminatedTagEndsTheGame", "[White \"W\"\n[Black \"B\n\n1. e4\n",
                     {{true, "(null)", "(null)", RESULT_IN_PROGRESS, 0}}},
+        // As chess.js 1.4.0 writes it: B1f4 names the bishop on c1, not b1.
+        READER_CASE{"BishopDisambiguatedByRank",
+                    "[Event \"?\"]\n[Site \"?\"]\n[Date \"????.??.??\"]\n[Round \"?\"]\n"
+                    "[White \"?\"]\n[Black \"?\"]\n[Result \"*\"]\n\n"
+                    "1. b4 e6 2. b5 Nf6 3. b6 Be7 4. bxc7 O-O 5. cxd8=B a6 6. Bc7 a5 7. d3 a4\n"
+                    "8. B1f4 a3 9. Bce5 d6 *\n",
+                    {{true, "?", "?", RESULT_IN_PROGRESS, 18}}},
         READER_CASE{"FileWithoutBlankLinesIsOneGame", kTags + "1. e4 e5\n" + kTags + "1. d4 *\n",
                     {{true, "W", "B", 1, 3}}}),
     [](const testing::TestParamInfo<READER_CASE>& info) { return info.param.szName; });
@@ -273,6 +281,36 @@ TEST_F(PgnTest, EveryWorldChampionshipGameLoads) {
   EXPECT_EQ(std::count(v.begin(), v.end(), true), 685);
   EXPECT_EQ(sOut, "");
   EXPECT_GT(uMoves, 685u * 40);
+}
+
+}  // namespace
+}  // namespace pgn_test
+
+namespace pgn_test {
+namespace {
+
+// Bytes that look a little like PGN (brackets, braces, quotes, digits,
+// move letters, blank lines and NULs in random order) end no read badly.
+TEST_F(PgnTest, RandomTextIsReadToACleanEnd) {
+  std::mt19937 rng(11);
+  const std::string sAlphabet = "[]{}()\"\\ .;$*-/01258abcdefghNBRQKOx+#=\n\n\n\t\r";
+  for (int iFile = 0; iFile < 20; iFile++) {
+    std::string s;
+    for (int i = 0; i < 20000; i++) {
+      s.push_back(rng() % 50 == 0 ? '\0' : sAlphabet[rng() % sAlphabet.size()]);
+    }
+    // Two games after the noise: whatever state the noise left the reader
+    // in, the second is read on its own.
+    for (int i = 0; i < 2; i++) s += "\n\n[Result \"1-0\"]\n\n1. e4 e5 1-0\n";
+    WriteFile(Path("noise.pgn"), s);
+    testing::internal::CaptureStdout();
+    const std::vector<bool> v = LoadEveryGame(Path("noise.pgn"));
+    testing::internal::GetCapturedStdout();
+    ASSERT_FALSE(v.empty());
+    EXPECT_TRUE(v.back()) << iFile;
+    EXPECT_EQ(GameSans(), (std::vector<std::string>{"e4", "e5"})) << iFile;
+    EXPECT_EQ(GetGameResult().eResult, RESULT_WHITE_WINS);
+  }
 }
 
 }  // namespace

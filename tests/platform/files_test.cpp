@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/child_process.h"
+#include "platform/special_files.h"
 #include "platform/posix.h"
 
 namespace {
@@ -106,7 +107,9 @@ TEST_F(FilesTest, FailedCopiesLeaveNoTarget) {
       {"missing source", m_dir / "missing", m_dir / "t1"},
       {"unreadable source (a directory)", m_dir / "dir", m_dir / "t2"},
       {"target in a missing directory", m_dir / "file", m_dir / "nodir/t3"},
+      {"a FIFO nobody writes (would block)", m_dir / "fifo", m_dir / "t4"},
   };
+  ASSERT_TRUE(special_files::MakeFifo(m_dir / "fifo"));
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.szName);
     for (FLAG fFailIfExists : {0u, 1u}) {
@@ -125,6 +128,49 @@ TEST_F(FilesTest, CopyOntoItselfKeepsTheFile) {
     EXPECT_EQ(SystemCopyFile(sFile.c_str(), sTarget.c_str(), 0), 0u);
     EXPECT_EQ(ReadWholeFile(sFile), "contents");
   }
+}
+
+// Kinds as the log file and the DNA reader see them: a link is a link,
+// whatever it points to, and only a regular file is opened for reading.
+TEST_F(FilesTest, FileKindsAndOpeningOnlyRegularFilesForReading) {
+  std::filesystem::create_symlink(m_dir / "file", m_dir / "link");
+  ASSERT_TRUE(special_files::MakeFifo(m_dir / "fifo"));
+  const struct {
+    std::string sPath;
+    SYSTEM_FILE_KIND eKind;
+    bool fReadable;
+  } kCases[] = {
+      {m_dir / "file", FILE_KIND_REGULAR, true},
+      {m_dir / "link", FILE_KIND_LINK, true},  // read through: it names a regular file
+      {m_dir / "dir", FILE_KIND_OTHER, false},
+      {m_dir / "fifo", FILE_KIND_OTHER, false},
+      {m_dir / "missing", FILE_KIND_NONE, false},
+      {m_dir / "file/below", FILE_KIND_NONE, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.sPath);
+    EXPECT_EQ(SystemFileKind(c.sPath.c_str()), c.eKind);
+    std::FILE* pFile = SystemOpenRegularFileForReading(c.sPath.c_str());
+    EXPECT_EQ(pFile != nullptr, c.fReadable);
+    if (pFile != nullptr) {
+      char buf[16] = {};
+      EXPECT_EQ(std::fread(buf, 1, sizeof(buf), pFile), 8u);
+      EXPECT_STREQ(buf, "contents");
+      std::fclose(pFile);
+    }
+  }
+}
+
+TEST_F(FilesTest, AppendingToExistingFilesNeverCreatesOrBlocks) {
+  ASSERT_TRUE(special_files::MakeFifo(m_dir / "fifo"));
+  EXPECT_EQ(SystemOpenExistingForAppending((m_dir / "missing").c_str()), nullptr);
+  EXPECT_FALSE(std::filesystem::exists(m_dir / "missing"));
+  EXPECT_EQ(SystemOpenExistingForAppending((m_dir / "fifo").c_str()), nullptr);  // no reader
+  std::FILE* pFile = SystemOpenExistingForAppending((m_dir / "file").c_str());
+  ASSERT_NE(pFile, nullptr);
+  std::fputs(" and more", pFile);
+  std::fclose(pFile);
+  EXPECT_EQ(ReadWholeFile(m_dir / "file"), "contents and more");
 }
 
 TEST_F(FilesTest, DeleteFile) {

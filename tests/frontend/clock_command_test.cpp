@@ -1,0 +1,135 @@
+// The clock and search-limit commands through the dispatcher: what each
+// sets, what it prints, and what it refuses.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "board/options.h"
+#include "frontend/input.h"
+#include "frontend/mainloop.h"
+#include "frontend/startup.h"
+#include "platform/posix.h"
+
+namespace {
+
+class ClockCommandTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ASSERT_TRUE(SystemDependentInitialization());
+    char szProg[] = "vantrel", szLog[] = "--logfile", szNone[] = "-";
+    char* argv[] = {szProg, szLog, szNone, nullptr};
+    InitializeEngine(3, argv);
+    _InitInputSystemCommonCode();
+  }
+  void SetUp() override {
+    while (char* sz = DequeueInputLine()) SystemFreeMemory(sz);
+    g_Options.ComputerTimeRemainingSec = 600;
+    g_Options.OpponentTimeRemainingSec = 600;
+    g_Options.MovesPerTimePeriod = 0;
+    g_Options.SearchTimeLimit = 0;
+    g_Options.eClockMode = CLOCK_DISABLED;
+    g_Options.eGameSpeed = 0;
+    g_Options.SearchDepthLimit = 63;
+    g_Options.uSearchNodeLimit = 0;
+  }
+  static std::string Run(const std::string& line) {
+    QueueInputLine(line.c_str());
+    ::testing::internal::CaptureStdout();
+    ParseUserInput(FALSE);
+    return ::testing::internal::GetCapturedStdout();
+  }
+};
+
+struct LEVEL_CASE {
+  const char* szLine;
+  ULONG uMps;
+  ULONG uClock;
+  ULONG uInc;
+  ULONG eClockMode;
+  ULONG eSpeed;
+  const char* szOutput;
+};
+
+TEST_F(ClockCommandTest, LevelSetsTheTimeControlAndNamesTheGameSpeed) {
+  const LEVEL_CASE cases[] = {
+      {"level 40 5 0", 40, 300, 0, CLOCK_NORMAL, 1, "etime = 5 (clock 300 and inc 0)\nbullet game\n"},
+      {"level 0 2 12", 0, 120, 12, CLOCK_INCREMENT, 2, "etime = 10 (clock 120 and inc 12)\nblitz game\n"},
+      {"level 0 15 0", 0, 900, 0, CLOCK_NORMAL, 3, "etime = 15 (clock 900 and inc 0)\nstandard game\n"},
+      {"level 0 6 0", 0, 360, 0, CLOCK_NORMAL, 1, "etime = 6 (clock 360 and inc 0)\nbullet game\n"},
+      {"level 0 14 1", 0, 840, 1, CLOCK_INCREMENT, 2, "etime = 14 (clock 840 and inc 1)\nblitz game\n"},
+      // Minutes:seconds, and an increment's fraction dropped.
+      {"level 40 5:30 0", 40, 330, 0, CLOCK_NORMAL, 1, "etime = 5 (clock 330 and inc 0)\nbullet game\n"},
+      {"level 0 0:30 0.1", 0, 30, 0, CLOCK_NORMAL, 1, "etime = 0 (clock 30 and inc 0)\nbullet game\n"},
+      {"level 0 0:10 2.5", 0, 10, 2, CLOCK_INCREMENT, 1, "etime = 1 (clock 10 and inc 2)\nbullet game\n"},
+  };
+  for (const LEVEL_CASE& c : cases) {
+    SCOPED_TRACE(c.szLine);
+    SetUp();
+    EXPECT_EQ(Run(c.szLine), c.szOutput);
+    EXPECT_EQ(g_Options.MovesPerTimePeriod, c.uMps);
+    EXPECT_EQ(g_Options.ComputerTimeRemainingSec, c.uClock);
+    EXPECT_EQ(g_Options.SearchTimeLimit, c.uInc);
+    EXPECT_EQ(g_Options.eClockMode, c.eClockMode);
+    EXPECT_EQ(g_Options.eGameSpeed, c.eSpeed);
+  }
+  // Too few words change nothing; absurd numbers stay inside the clock.
+  SetUp();
+  EXPECT_EQ(Run("level 40 5"), "Error (syntax): level\n");
+  EXPECT_EQ(g_Options.ComputerTimeRemainingSec, 600u);
+  EXPECT_EQ(g_Options.eClockMode, CLOCK_DISABLED);
+  Run("level 0 99999999999999999999999 0");
+  EXPECT_EQ(g_Options.ComputerTimeRemainingSec, 0xFFFFFFFFu);
+}
+
+struct REPLY_CASE {
+  const char* szLine;
+  const char* szOutput;
+};
+
+TEST_F(ClockCommandTest, ClocksLimitsAndTheirDisplays) {
+  const REPLY_CASE cases[] = {
+      {"time 950", ""},
+      {"time", "My clock stands at 9 sec remaining.\nThe clock and move timer are disabled.\n"},
+      {"time 99", ""},
+      {"time", "My clock stands at 0 sec remaining.\nThe clock and move timer are disabled.\n"},
+      {"time -5", "Error (illegal time): -5\n"},
+      {"time", "My clock stands at 0 sec remaining.\nThe clock and move timer are disabled.\n"},
+      {"otim 12345", ""},
+      {"otim", "My opponent's clock stands at 123 sec remaining.\nThe clock and move timer are disabled.\n"},
+      {"otim -1", "Error (invalid time): -1\n"},
+      {"level 40 5 0", "etime = 5 (clock 300 and inc 0)\nbullet game\n"},
+      {"st", "My clock stands at 300 sec remaining.\nThe move timer is normal, 40 moves / time period.\n"},
+      {"level 0 5 0", "etime = 5 (clock 300 and inc 0)\nbullet game\n"},
+      {"time", "My clock stands at 300 sec remaining.\n"
+               "The move timer is normal, finish entire game in allotted time.\n"},
+      {"level 0 5 3", "etime = 7 (clock 300 and inc 3)\nblitz game\n"},
+      {"otim", "My opponent's clock stands at 123 sec remaining.\n"
+               "The move timer is increment, additional 3 sec / move.\n"},
+      {"st -1", "Error (illegal time per move): 4294967295\n"},
+      {"st 0", ""},
+      {"time", "My clock stands at 300 sec remaining.\nThe move timer is fixed, 0 sec / move.\n"},
+      {"st 10", ""},
+      {"time", "My clock stands at 300 sec remaining.\nThe move timer is fixed, 10 sec / move.\n"},
+      {"sd", "Current maximum depth limit is 63 ply.\nThe largest depth the engine can search to is 64 ply.\n"},
+      {"sd 0", "Error (illegal depth): 0\n"},
+      {"sd deep", "Error (illegal depth): 0\n"},
+      {"sd 64", "Error (my max depth is 63): 64\n"},
+      {"sd -1", "Error (my max depth is 63): 4294967295\n"},
+      {"sd 5", ""},
+      {"sd", "Current maximum depth limit is 5 ply.\nThe largest depth the engine can search to is 64 ply.\n"},
+      {"sd 63", ""},
+      {"sn 900", "Search node limit set to 900.\n"},
+      {"sn -3", "Search nodecount limit disabled.\n"},
+      {"sn 12345678901", "Search node limit set to 12345678901.\n"},
+      {"sn", "Search nodecount limit disabled.\n"},
+  };
+  for (const REPLY_CASE& c : cases) {
+    SCOPED_TRACE(c.szLine);
+    EXPECT_EQ(Run(c.szLine), c.szOutput);
+  }
+  EXPECT_EQ(g_Options.SearchDepthLimit, 63u);
+  EXPECT_EQ(g_Options.uSearchNodeLimit, 0u);
+  EXPECT_EQ(g_Options.OpponentTimeRemainingSec, 123u);
+}
+
+}  // namespace
