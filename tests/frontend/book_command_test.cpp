@@ -13,7 +13,9 @@
 #include "board/board_tables.h"
 #include "board/fen.h"
 #include "board/movetext.h"
+#include "board/options.h"
 #include "book/book.h"
+#include "frontend/cmd_book.h"
 #include "game/gamelist.h"
 #include "platform/child_process.h"
 #include "session_driver.h"
@@ -194,6 +196,23 @@ TEST(BookCommandTest, DamagedBooksStillLetTheEnginePlayLegalMoves) {
     e.Sync();
     EXPECT_TRUE(e.matched()) << b.szName;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// In process, past the input line limit: a book name keeps 255 characters.
+TEST(BookCommandTest, LongBookNameKeepsItsFirst255Characters) {
+  std::string sName(300, 'n');
+  char szBook[] = "book";
+  char szSub[] = "name";
+  char* argv[] = {szBook, szSub, sName.data(), nullptr};
+  testing::internal::CaptureStdout();
+  BookCommand(nullptr, 3, argv, nullptr);
+  const std::string sOut = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(std::string(g_Options.BookFileName), sName.substr(0, 255));
+  EXPECT_EQ(sOut, "Opening book name set to \"" + sName + "\"\n");
 }
 
 }  // namespace
