@@ -81,17 +81,7 @@ void _ProblemMoveCommand(PROBLEM_MOVES* pList, const char* szWord, ULONG argc, c
     _ListProblemMoves(pList, szWord, pos);
     return;
   }
-  MOVE mv{0};
-  switch (LooksLikeMove(argv[1])) {
-    case MOVE_TEXT_SAN:
-      mv = SanToMove(argv[1], pos);
-      break;
-    case MOVE_TEXT_COORDINATE:
-      mv = CoordinateToMove(argv[1], pos);
-      break;
-    default:
-      break;
-  }
+  const MOVE mv = TypedTextToMove(argv[1], pos);
   if (mv.uMove == 0) {
     Trace("Error (bad move): %s\n", argv[1]);
     return;

@@ -253,6 +253,7 @@ FLAG InitializeEngine(int argc, char* argv[]) {
   InitializeHistory();
   InitializeHashSystem();
   g_pfnIsInGameHistory = IsInGameHistory;
+  g_pfnSearchSplitMove = SearchSplitMove;
   ClearThreatTable();
   InitializeParallelSearch();
   InstallRootHooks();

@@ -70,12 +70,9 @@ void StorePlayerName(ULONG uColor, const char* szBegin, std::size_t uLength) {
 
 // Plays one move token; false (with the message) when it is not a legal move.
 bool PlayMoveToken(const char* szToken) {
-  MOVE mv{0};
-  switch (LooksLikeMove(szToken)) {
-    case MOVE_TEXT_SAN: mv = SanToMove(szToken, &g_RootPosition); break;
-    case MOVE_TEXT_COORDINATE: mv = CoordinateToMove(szToken, &g_RootPosition); break;
-    default: break;
-  }
+  // Other programs write a bishop disambiguated by rank (B1f4), which also
+  // looks like coordinates; the typed-token reader sorts that out.
+  const MOVE mv = TypedTextToMove(szToken, &g_RootPosition);
   if (!OfficiallyMakeMove(mv)) {
     Trace("Error in PGN(?)  Can't play move \"%s\"\n", szToken);
     return false;

@@ -57,6 +57,12 @@ void UpdatePV(SEARCHER_THREAD_CONTEXT* ctx, MOVE mv);
 // current ply's list to uIndex.
 void SelectBestMove(SEARCHER_THREAD_CONTEXT* ctx, ULONG uIndex);
 
+// The main search's part of a split point: searches the move just made from
+// the split node (extension, reduction, null-window search with re-search);
+// start-up installs it as the split module's g_pfnSearchSplitMove.
+INT SearchSplitMove(SEARCHER_THREAD_CONTEXT* ctx, INT iAlpha, INT iBeta, ULONG uDepth, INT iNodeExtend,
+                    ULONG uListIndex, ULONG uMovesMade);
+
 // ---------------------------------------------------------------- quiescence
 
 // Quiescence search of the node at the context's ply (fail-soft).

@@ -1,12 +1,22 @@
 // The book command through the real engine: its usage texts, the matching
 // of sub-commands, tournament mode, the import's checks and a build and
 // listing from a PGN file.
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "board/board_tables.h"
+#include "board/fen.h"
+#include "board/movetext.h"
+#include "board/options.h"
+#include "book/book.h"
+#include "frontend/cmd_book.h"
+#include "game/gamelist.h"
 #include "platform/child_process.h"
 #include "session_driver.h"
 
@@ -105,6 +115,104 @@ TEST(BookCommandTest, ImportChecksTheFileThenBuildsAndLists) {
   ASSERT_EQ(v.size(), 5u);
   EXPECT_EQ(v[2], "01. e4   [+6 =0 -0] \"(null)\" @ 100.000");
 
+}
+
+bool IsMoveLine(const std::string& s) { return s.rfind("move ", 0) == 0; }
+
+TEST(BookCommandTest, EnginePlaysItsBookMoveAndAnnouncesIt) {
+  TempDirectory dir;
+  const std::string sPgn = dir / "games.pgn";
+  {
+    std::ofstream f(sPgn);
+    for (int i = 0; i < 3; i++) f << "[Result \"1-0\"]\n\n1. e4 e5 1-0\n\n";
+  }
+  EngineSession e({"--logfile", "-", "--book", dir / "b.bin"});
+  ASSERT_TRUE(e.Started());
+  e.Send("xboard");
+  e.Send("book import " + sPgn);
+  e.Send("new");
+  e.Send("sd 2");
+  e.Sync();
+  e.Send("go");
+  const std::vector<std::string> v = e.WaitFor(IsMoveLine);
+  ASSERT_TRUE(e.matched());
+  EXPECT_EQ(v.back(), "move e2e4");
+  EXPECT_TRUE(Contains(v, "tellothers book move e4 [+3 =0 -0]"));
+}
+
+// The start position's key, as the engine computes it.
+UINT64 StartKey() {
+  board_test::EnsureBoardTables();
+  POSITION sPos{};
+  EXPECT_TRUE(FenToPosition(&sPos, START_FEN));
+  return PositionKey(&sPos);
+}
+
+TEST(BookCommandTest, DamagedBooksStillLetTheEnginePlayLegalMoves) {
+  TempDirectory dir;
+  std::mt19937 rng(5);
+  std::vector<BOOK_ENTRY> vForeign;
+  for (int i = 0; i < 32; i++) {
+    BOOK_ENTRY b{};
+    b.sig = StartKey();
+    b.mv.uMove = static_cast<ULONG>(rng());
+    b.uWins = 0xFFFFFFFFu;
+    b.uDraws = static_cast<ULONG>(rng());
+    b.uLosses = 1;
+    b.bvFlags = static_cast<ULONG>(rng()) & BOOK_FLAG_PLAY_NOW;
+    vForeign.push_back(b);
+  }
+  std::sort(vForeign.begin(), vForeign.end(), BookEntryLess);
+  const std::string sForeign(reinterpret_cast<const char*>(vForeign.data()), vForeign.size() * sizeof(BOOK_ENTRY));
+  std::string sGarbage;
+  for (int i = 0; i < 36 * 200; i++) sGarbage.push_back(static_cast<char>(rng()));
+  const struct { const char* szName; std::string sBytes; } rgBooks[] = {
+      {"foreign.bin", sForeign},
+      {"truncated.bin", sForeign.substr(0, sForeign.size() - 20)},
+      {"garbage.bin", sGarbage},
+  };
+
+  EngineSession e({"--logfile", "-"});
+  ASSERT_TRUE(e.Started());
+  e.Send("xboard");
+  for (const auto& b : rgBooks) {
+    std::ofstream(dir / b.szName, std::ios::binary) << b.sBytes;
+    e.Send("new");
+    e.Send("sd 2");
+    e.Send("book name " + (dir / b.szName));
+    e.Sync();
+    e.Send("go");
+    const std::vector<std::string> v = e.WaitFor(IsMoveLine);
+    ASSERT_TRUE(e.matched()) << b.szName << testing::PrintToString(v);
+    // The engine's move is one of the twenty legal first moves.
+    const std::string sMove = v.back().substr(5);
+    POSITION sPos{};
+    ASSERT_TRUE(FenToPosition(&sPos, START_FEN));
+    EXPECT_NE(CoordinateToMove(sMove.c_str(), &sPos).uMove, 0u) << b.szName << ": " << sMove;
+    e.Send("e7e5");
+    e.WaitFor(IsMoveLine);
+    EXPECT_TRUE(e.matched()) << b.szName << ": no second move";
+    e.Send("force");
+    e.Sync();
+    EXPECT_TRUE(e.matched()) << b.szName;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// In process, past the input line limit: a book name keeps 255 characters.
+TEST(BookCommandTest, LongBookNameKeepsItsFirst255Characters) {
+  std::string sName(300, 'n');
+  char szBook[] = "book";
+  char szSub[] = "name";
+  char* argv[] = {szBook, szSub, sName.data(), nullptr};
+  testing::internal::CaptureStdout();
+  BookCommand(nullptr, 3, argv, nullptr);
+  const std::string sOut = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(std::string(g_Options.BookFileName), sName.substr(0, 255));
+  EXPECT_EQ(sOut, "Opening book name set to \"" + sName + "\"\n");
 }
 
 }  // namespace

@@ -243,6 +243,13 @@ INSTANTIATE_TEST_SUITE_P(
                     {{true, "W", "B", 1, 2}}},
         READER_CASE{"UnterminatedTagEndsTheGame", "[White \"W\"\n[Black \"B\n\n1. e4\n",
                     {{true, "(null)", "(null)", RESULT_IN_PROGRESS, 0}}},
+        // As chess.js 1.4.0 writes it: B1f4 names the bishop on c1, not b1.
+        READER_CASE{"BishopDisambiguatedByRank",
+                    "[Event \"?\"]\n[Site \"?\"]\n[Date \"????.??.??\"]\n[Round \"?\"]\n"
+                    "[White \"?\"]\n[Black \"?\"]\n[Result \"*\"]\n\n"
+                    "1. b4 e6 2. b5 Nf6 3. b6 Be7 4. bxc7 O-O 5. cxd8=B a6 6. Bc7 a5 7. d3 a4\n"
+                    "8. B1f4 a3 9. Bce5 d6 *\n",
+                    {{true, "?", "?", RESULT_IN_PROGRESS, 18}}},
         READER_CASE{"FileWithoutBlankLinesIsOneGame", kTags + "1. e4 e5\n" + kTags + "1. d4 *\n",
                     {{true, "W", "B", 1, 3}}}),
     [](const testing::TestParamInfo<READER_CASE>& info) { return info.param.szName; });

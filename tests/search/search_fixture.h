@@ -1,6 +1,5 @@
-// A searching context on the heap, set up from FEN, on top of the board
-// tables.  One context serves every test of the program: it is tens of
-// megabytes.
+// What the search tests share: a shared context for tests that only need a
+// position, and (root_driver.h) fresh contexts and a fixed-depth root loop.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,9 +8,12 @@
 #include "board/context.h"
 #include "board/fen.h"
 #include "platform/posix.h"
+#include "root_driver.h"
 
 namespace search_test {
 
+// One shared context for the tests that only need a position: it is tens of
+// megabytes.
 inline SEARCHER_THREAD_CONTEXT* SharedContext() {
   static SEARCHER_THREAD_CONTEXT* s_ctx = [] {
     board_test::EnsureBoardTables();
