@@ -41,7 +41,7 @@ struct GAME_OPTIONS {
   ULONG MovesPerTimePeriod;
   char szBestLine[OPTION_TEXT_SIZE];
   FLAG AnnounceOpening;
-  INT LastEval;
+  INT LastEval;  // the last full evaluation of any thread: written through a relaxed std::atomic_ref
   UINT64 uLastSearchNodes;
   char LogfileName[OPTION_TEXT_SIZE];  // empty or "-": no log
   char EGTBPath[OPTION_TEXT_SIZE];     // directories separated by ';' or ','

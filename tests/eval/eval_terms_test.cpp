@@ -219,3 +219,85 @@ TEST(EvalDeathTest, PieceCodesWithoutAnEvaluatorPanicWithTheirLocation) {
 }
 
 }  // namespace
+
+namespace {
+
+// The race rule on its own, as the king-and-pawns recognizer calls it: both
+// scores cleared, then the bonus read back from them.
+TEST(LoneKingRaceTest, TheRuleOfTheSquareDecidesWhoGetsTheBonus) {
+  struct Case {
+    const char* szFen;
+    FLAG fBonus;
+    INT iWhite;
+    INT iBlack;
+  };
+  const Case kCases[] = {
+      // a5 runs in 3 moves, the e7 king needs 4 to a8, one less on the move.
+      {"8/4k3/8/P7/8/8/8/7K w - - 0 1", 1, 800 - 4 * 3, 0},
+      {"8/4k3/8/P7/8/8/8/7K b - - 0 1", 0, 0, 0},
+      // From its start square with both squares ahead free: 5 moves, the
+      // e2 king needs 6.
+      {"8/8/8/8/8/8/P3k3/7K w - - 0 1", 1, 800 - 4 * 5, 0},
+      // Black's a4 pawn: 3 moves against the e2 king's 4 to a1.
+      {"7k/8/8/8/p7/8/4K3/8 b - - 0 1", 1, 0, 800 - 4 * 3},
+      // Both sides have a passer that is not skipped: no bonus for either.
+      {"8/4k3/8/P7/7p/8/8/1K6 w - - 0 1", 0, 0, 0},
+      // The king next to the pawn with its side to move: the pawn is skipped.
+      {"8/8/1k6/P7/8/8/8/7K b - - 0 1", 0, 0, 0},
+      // The c8 king stands next to b8, but the white king on a7 guards both
+      // the pawn and its queening square from another file.
+      {"2k5/K7/1P6/8/8/8/8/8 b - - 0 1", 1, 800 - 4 * 2, 0},
+  };
+  auto ctx = eval_test::NewContext();
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.szFen);
+    ASSERT_TRUE(eval_test::Load(ctx.get(), c.szFen));
+    FLAG fFromCache = FALSE;
+    const PAWN_HASH_ENTRY* pPawns = EvalPawns(ctx.get(), &fFromCache);
+    POSITION* pos = &ctx->sPosition;
+    pos->iScore[BLACK] = pos->iScore[WHITE] = 0;
+    EXPECT_EQ(EvalLoneKing(pos, pPawns), c.fBonus);
+    EXPECT_EQ(pos->iScore[WHITE], c.iWhite);
+    EXPECT_EQ(pos->iScore[BLACK], c.iBlack);
+  }
+}
+
+TEST(KingMarksTest, AgainstLittleMaterialTheKingMarksOnlyItsEightNeighbours) {
+  auto ctx = eval_test::NewContext();
+  struct Case {
+    const char* szFen;
+    bool fFarSquaresMarked;  // the squares two files away on the king's rank
+  };
+  // The white king on e4; black has a rook (500) or a queen and a rook.
+  for (const Case c : {Case{"4k3/r7/8/8/4K3/8/8/8 w - - 0 1", false}, Case{"q3k3/r7/8/8/4K3/8/8/8 w - - 0 1", true}}) {
+    SCOPED_TRACE(c.szFen);
+    ASSERT_TRUE(eval_test::Load(ctx.get(), c.szFen));
+    Eval(ctx.get(), eval_test::kFullAlpha, eval_test::kFullBeta);
+    const POSITION& pos = ctx->sPosition;
+    auto marked = [&](COOR sq) { return (pos.rgSquare[sq | 8].bvAttacks[WHITE] & ATTACK_KING) != 0; };
+    for (const COOR sq : {0x33u, 0x34u, 0x35u, 0x43u, 0x45u, 0x53u, 0x54u, 0x55u}) EXPECT_TRUE(marked(sq)) << sq;
+    EXPECT_EQ(marked(0x42), c.fFarSquaresMarked);  // c4
+    EXPECT_EQ(marked(0x46), c.fFarSquaresMarked);  // g4
+  }
+}
+
+TEST(PawnCacheTest, AnEntryKeepsThePieceDependentTermsOfThePositionThatFilledIt) {
+  // The candidate on b4 counts twice against a bare king.  The same pawns
+  // with a black knight added reuse that entry from the pawn cache.
+  auto ctx = eval_test::NewContext();
+  ASSERT_TRUE(eval_test::Load(ctx.get(), "4k3/8/2p5/8/1PP5/8/8/4K3 w - - 0 1"));
+  FLAG fFromCache = TRUE;
+  const INT iBare = EvalPawns(ctx.get(), &fFromCache)->iScore[WHITE];
+  EXPECT_EQ(fFromCache, FALSE);
+  POSITION withKnight{};
+  ASSERT_TRUE(FenToPosition(&withKnight, "4kn2/8/2p5/8/1PP5/8/8/4K3 w - - 0 1"));
+  ReInitializeSearcherContext(&withKnight, ctx.get());
+  EXPECT_EQ(EvalPawns(ctx.get(), &fFromCache)->iScore[WHITE], iBare);
+  EXPECT_EQ(fFromCache, TRUE);
+  // Filled afresh with the knight on the board, it counts once.
+  PrepareSearcherContext(&withKnight, ctx.get());
+  EXPECT_EQ(EvalPawns(ctx.get(), &fFromCache)->iScore[WHITE], iBare - g_CandidatePawn[WHITE][4]);
+  EXPECT_EQ(fFromCache, FALSE);
+}
+
+}  // namespace
