@@ -177,13 +177,16 @@ INT QSearchMoveLoop(SEARCHER_THREAD_CONTEXT* ctx, INT iAlpha, INT iBeta) {
   GenerateMoves(ctx, G ? GENERATE_QUIESCENCE_CHECKS : GENERATE_QUIESCENCE, g_mvNone);
 
   MOVE_STACK* stack = &ctx->sMoveStack;
+  const INT iEntryAlpha = iAlpha;
   INT iBest = iAlpha;
   ULONG uMade = 0;
   for (ULONG i = stack->uBegin[p]; i < stack->uEnd[p]; i++) {
     PickByScore(stack, p, i);
     const INT v = stack->mvf[i].iValue;
     // Until something better than being mated is known, every move counts.
-    const bool fDesperate = iAlpha <= -INFINITY_SCORE;
+    // (The node's window starts at a mated bound, never at -INFINITY: the
+    // prologue's mate-distance rule has raised it.)
+    const bool fDesperate = iAlpha <= -MATE_SCORE_BOUND;
     if (!fDesperate) {
       if (v <= 0) break;
       if (!PassesFilter(ctx, stack->mvf[i].mv, v, M, G, false)) continue;
@@ -207,7 +210,8 @@ INT QSearchMoveLoop(SEARCHER_THREAD_CONTEXT* ctx, INT iAlpha, INT iBeta) {
     }
     if (Abandoned(ctx)) break;
   }
-  return iBest == -INFINITY_SCORE ? iStatic - 975 : iBest;
+  // Nothing found and nothing known: the estimate less a queen.
+  return (iBest == iEntryAlpha && iEntryAlpha <= -MATE_SCORE_BOUND) ? iStatic - 975 : iBest;
 }
 
 INT QSearchInCheck(SEARCHER_THREAD_CONTEXT* ctx, INT iAlpha, INT iBeta) {

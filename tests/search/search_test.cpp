@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "board/verify.h"
 #include "eval/eval_fixture.h"
 #include "search_fixture.h"
 
@@ -189,6 +190,69 @@ TEST_F(SearchTest, MateDistancePruningNarrowsTheWindow) {
   EXPECT_EQ(s, INFINITY_SCORE - 1 - 5);
 }
 
+// ---------------------------------------------------------------- hash moves
+
+// A table entry of another position with the same key may carry any move.
+// The search plays a stored move only when it fits the position; one that
+// does not is ignored, and the search gives the result it gives without it.
+TEST_F(SearchTest, StoredMoveThatDoesNotFitThePositionIsNotPlayed) {
+  struct BogusCase {
+    const char* szName;
+    const char* szFen;
+    ULONG uMove;
+  };
+  const BogusCase kCases[] = {
+      {"from_an_empty_square", "4k3/8/8/8/8/8/4P3/4K1N1 w - - 0 1",
+       MAKE_MOVE_WITH_NO_PROM_OR_FLAGS(0x52, 0x33, WHITE_KNIGHT, EMPTY)},
+      {"wrong_piece_on_the_square", "4k3/8/8/8/8/8/4P3/4KB2 w - - 0 1",
+       MAKE_MOVE_WITH_NO_PROM_OR_FLAGS(0x75, 0x56, WHITE_KNIGHT, EMPTY)},
+      {"castling_without_the_right", "4k3/8/8/8/8/8/8/4K2R w - - 0 1", WHITE_OO_MOVE},
+      {"castling_without_the_rook", "4k3/8/8/8/8/8/8/4K3 w K - 0 1", WHITE_OO_MOVE},
+      {"pawn_to_the_last_rank_unpromoted", "8/4P2k/8/8/8/8/8/4K3 w - - 0 1",
+       MAKE_MOVE_WITH_NO_PROM_OR_FLAGS(0x14, 0x04, WHITE_PAWN, EMPTY)},
+      {"capture_of_an_absent_piece", "4k3/8/8/8/8/8/4P3/4K1N1 w - - 0 1",
+       MAKE_MOVE_WITH_NO_PROM_OR_FLAGS(0x76, 0x55, WHITE_KNIGHT, BLACK_QUEEN)},
+      // In check: a move that ignores the check, stored without the
+      // escaping flag; MakeMove must test the whole king.
+      {"ignores_the_check", "4k3/8/8/8/8/8/3P4/r3K3 w - - 0 1",
+       MAKE_MOVE_WITH_NO_PROM_OR_FLAGS(0x63, 0x53, WHITE_PAWN, EMPTY)},
+      {"pinned_piece_leaves_the_line", "4k3/4r3/8/8/8/8/4N3/4K3 w - - 0 1",
+       MAKE_MOVE_WITH_NO_PROM_OR_FLAGS(0x64, 0x45, WHITE_KNIGHT, EMPTY)},
+  };
+  for (const BogusCase& c : kCases) {
+    SCOPED_TRACE(c.szName);
+    SetIterationTables(3);
+    ContextPtr clean = NewContextAtPly1(c.szFen);
+    ASSERT_NE(clean, nullptr);
+    const INT iClean = Search(clean.get(), -INFINITY_SCORE, INFINITY_SCORE, 3 * ONE_PLY);
+
+    ResetEngine();
+    SetIterationTables(3);
+    ContextPtr ctx = NewContextAtPly1(c.szFen);
+    const UINT64 key = ctx->sPosition.sigNonPawn ^ ctx->sPosition.sigPawn;
+    HASH_ENTRY* b = &g_pHashTable[(g_uHashTableEntries - 4) & static_cast<ULONG>(key >> 32)];
+    b[0].mv.uMove = c.uMove;
+    b[0].uDepth = 0;
+    b[0].bvFlags = static_cast<UCHAR>(g_uHashDate | HASH_FLAG_LOWER);
+    b[0].iValue = 0;
+    b[0].uSigLow = static_cast<ULONG>(key);
+    b[0].uSigHigh = static_cast<ULONG>(key >> 32);
+    POSITION before;
+    std::memcpy(&before, &ctx->sPosition, sizeof(POSITION));
+    EXPECT_EQ(Search(ctx.get(), -INFINITY_SCORE, INFINITY_SCORE, 3 * ONE_PLY), iClean);
+    EXPECT_EQ(ctx->uPly, 1u);
+    EXPECT_EQ(ctx->sPosition.sigNonPawn, before.sigNonPawn);
+    EXPECT_EQ(ctx->sPosition.sigPawn, before.sigPawn);
+    for (COOR sq = 0; sq < 128; sq++) {
+      if (IS_ON_BOARD(sq)) {
+        EXPECT_EQ(ctx->sPosition.rgSquare[sq].pPiece, before.rgSquare[sq].pPiece);
+      }
+    }
+    EXPECT_TRUE(VerifyPosition(&ctx->sPosition));
+    ResetEngine();
+  }
+}
+
 // ---------------------------------------------------------------- signature
 
 // Fixed-depth node counts with one thread: any change of the search or of
@@ -204,8 +268,8 @@ const SignatureCase kSignature[] = {
     {"start", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 5, 16185},
     {"kiwipete", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 4, 13953},
     {"pos3_endgame", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 7, 75381},
-    {"pos4_promotions", "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 4, 4680},
-    {"pos6_middlegame", "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", 4, 14235},
+    {"pos4_promotions", "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 4, 3772},
+    {"pos6_middlegame", "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", 4, 14242},
 };
 
 TEST_F(SearchTest, NodeCountSignature) {
