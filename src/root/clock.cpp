@@ -22,6 +22,15 @@ constexpr ULONG NODES_NO_LIMITS = 0x1FF;
 
 std::atomic_ref<ULONG> TimerFlags() { return std::atomic_ref<ULONG>(g_MoveTimer.bvFlags); }
 
+// The limits and the node mask change during a search only on a ponder hit,
+// on the main thread, while helper threads run their clock checks: every
+// access is an atomic one (relaxed; no other data hangs on them).
+void StoreTimerField(double& d, double dValue) { std::atomic_ref<double>(d).store(dValue, std::memory_order_relaxed); }
+double LoadTimerField(double& d) { return std::atomic_ref<double>(d).load(std::memory_order_relaxed); }
+void StoreNodeMask(ULONG uMask) {
+  std::atomic_ref<ULONG>(g_MoveTimer.SearchNodesBetweenTimeCheck).store(uMask, std::memory_order_relaxed);
+}
+
 // A double cut toward zero into an unsigned 32-bit number, kept inside its
 // range (a negative or not-a-number value gives 0).
 ULONG TruncToUlong(double d) {
@@ -91,24 +100,24 @@ void SetMoveTimer(FLAG fAlreadySearching, ULONG uSide) {
   }
 
   if (TestProblemLoaded()) {
-    g_MoveTimer.SearchNodesBetweenTimeCheck = NODES_TEST_PROBLEM;
+    StoreNodeMask(NODES_TEST_PROBLEM);
   } else if (g_Options.uSearchNodeLimit != 0) {
-    g_MoveTimer.SearchNodesBetweenTimeCheck = NODES_NODE_LIMIT;
+    StoreNodeMask(NODES_NODE_LIMIT);
   } else if (dClock < 10) {
-    g_MoveTimer.SearchNodesBetweenTimeCheck = NODES_SHORT_CLOCK;
+    StoreNodeMask(NODES_SHORT_CLOCK);
   } else {
-    g_MoveTimer.SearchNodesBetweenTimeCheck = NODES_NORMAL;
+    StoreNodeMask(NODES_NORMAL);
   }
 
   BUDGET b = ComputeBudget(dClock, uMoveNumber);
   if (b.fNoLimits) {
-    g_MoveTimer.SearchSoftTimeLimit = -1.0;
-    g_MoveTimer.SearchHardTimeLimit = -1.0;
+    StoreTimerField(g_MoveTimer.SearchSoftTimeLimit, -1.0);
+    StoreTimerField(g_MoveTimer.SearchHardTimeLimit, -1.0);
   } else {
     // The soft time itself is never cut; only the reserve goes.
     if (b.dSoft + b.uExtra >= dClock * 7 / 8) b.uExtra = 0;
-    g_MoveTimer.SearchSoftTimeLimit = g_MoveTimer.SearchStartedTime + b.dSoft;
-    g_MoveTimer.SearchHardTimeLimit = g_MoveTimer.SearchStartedTime + b.dSoft + b.uExtra;
+    StoreTimerField(g_MoveTimer.SearchSoftTimeLimit, g_MoveTimer.SearchStartedTime + b.dSoft);
+    StoreTimerField(g_MoveTimer.SearchHardTimeLimit, g_MoveTimer.SearchStartedTime + b.dSoft + b.uExtra);
   }
 
   if (g_Options.PostLines && g_MoveTimer.SearchSoftTimeLimit > 0) {
@@ -125,9 +134,9 @@ void SetMoveTimer(FLAG fAlreadySearching, ULONG uSide) {
 
 void ClearMoveTimer() {
   g_MoveTimer.SearchStartedTime = SystemTimeStamp();
-  g_MoveTimer.SearchSoftTimeLimit = -1.0;
-  g_MoveTimer.SearchHardTimeLimit = -1.0;
-  g_MoveTimer.SearchNodesBetweenTimeCheck = NODES_NO_LIMITS;
+  StoreTimerField(g_MoveTimer.SearchSoftTimeLimit, -1.0);
+  StoreTimerField(g_MoveTimer.SearchHardTimeLimit, -1.0);
+  StoreNodeMask(NODES_NO_LIMITS);
   TimerFlags().store(0, std::memory_order_relaxed);
 }
 
@@ -141,16 +150,18 @@ FLAG CheckSearchClock(SEARCHER_THREAD_CONTEXT* ctx) {
   // decide, and no second stop message.
   if (SearchStopped() || SplitAborted(ctx)) return TRUE;
 
-  if (g_MoveTimer.SearchSoftTimeLimit != -1.0) {
+  const double dSoft = LoadTimerField(g_MoveTimer.SearchSoftTimeLimit);
+  const double dHard = LoadTimerField(g_MoveTimer.SearchHardTimeLimit);
+  if (dSoft != -1.0) {
     const double dNow = SystemTimeStamp();
     const ULONG bv = TimerFlags().load(std::memory_order_relaxed);
-    if (dNow > g_MoveTimer.SearchSoftTimeLimit && (bv & TIMER_SEARCHING_FIRST_MOVE) != 0 &&
+    if (dNow > dSoft && (bv & TIMER_SEARCHING_FIRST_MOVE) != 0 &&
         (bv & (TIMER_RESOLVING_FAIL_LOW | TIMER_RESOLVING_FAIL_HIGH | TIMER_MANY_FAIL_LOWS)) == 0) {
       Trace("SOFT TIMER (%3.1f sec) --> stop searching now\n", dNow - g_MoveTimer.SearchStartedTime);
       SetSearchStopFlag();
       return TRUE;
     }
-    if (dNow > g_MoveTimer.SearchHardTimeLimit) {
+    if (dNow > dHard) {
       Trace("HARD TIMER (%3.1f sec) --> stop searching now\n", dNow - g_MoveTimer.SearchStartedTime);
       SetSearchStopFlag();
       return TRUE;

@@ -15,7 +15,7 @@
 #include "root/testsuite.h"
 #include "search/history.h"
 #include "search/split.h"
-#include "root/search_placeholder.h"
+#include "search/search.h"
 #include "root/thinkout.h"
 #include "search/iteration.h"
 #include "search/movetimer.h"
@@ -133,11 +133,11 @@ INT RootSearch(SEARCHER_THREAD_CONTEXT* ctx, INT iAlpha, INT iBeta, INT iDepth) 
 
     INT iScore;
     if (uMoves == 1) {
-      iScore = -SearchPlaceholder(ctx, -iBeta, -iAlpha, iChildDepth);
+      iScore = -Search(ctx, -iBeta, -iAlpha, iChildDepth);
     } else {
-      iScore = -SearchPlaceholder(ctx, -iAlpha - 1, -iAlpha, iChildDepth);
+      iScore = -Search(ctx, -iAlpha - 1, -iAlpha, iChildDepth);
       if (iAlpha < iScore && iScore < iBeta && !SearchStopped()) {
-        iScore = -SearchPlaceholder(ctx, -iBeta, -iAlpha, iChildDepth);
+        iScore = -Search(ctx, -iBeta, -iAlpha, iChildDepth);
       }
     }
     ctx->fVerifyNullmove = 0;

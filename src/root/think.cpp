@@ -15,7 +15,6 @@
 #include "search/hash.h"
 #include "search/history.h"
 #include "search/split.h"
-#include "root/search_placeholder.h"
 #include "root/thinkout.h"
 #include "search/iteration.h"
 

@@ -11,10 +11,17 @@ struct SEARCHER_THREAD_CONTEXT;
 // Indexed by the null-move depth in whole plies (0..6): the null move is not
 // tried when alpha is this far above the static estimate.
 extern const INT g_NullMoveMargins[7];
+// By piece type: the extension for a refutation of the null move that wins
+// the same kind of piece as the one two plies up (-1 where never used).
+extern const INT g_BotvinnikMarkoffExtension[7];
+// By the child's ply: how close the static estimate must be to the last
+// root score for the recapture and endgame extensions (-1: never).
+extern const INT g_RecaptureWindow[MAX_PLY_PER_SEARCH];
 
 // The null-move search of a node with null-move depth iNullDepth.  1 when the
 // node may return *piScore at once; may set *pfThreat and raise the node
-// extension.
+// extension.  A search stopped meanwhile answers 1 with INVALID_SCORE: the
+// node returns it without storing anything.
 FLAG TryNullMove(SEARCHER_THREAD_CONTEXT* ctx, FLAG* pfThreat, INT iAlpha, INT iBeta, INT iNullDepth,
                  INT* piNodeExtension, INT* piScore);
 // After the move at list index iMoveIndex (-1 for the hash move) was made:

@@ -271,7 +271,8 @@ INT Search(SEARCHER_THREAD_CONTEXT* ctx, INT iAlpha, INT iBeta, INT iDepth) {
     }
     INT s = 0;
     if (fTry && TryNullMove(ctx, &fThreat, iAlpha, iBeta, iNullDepth, &iNodeExtension, &s)) {
-      if (s > iBeta && s > -MATE_SCORE_BOUND) StoreLowerBound(pos, s, iDepth, mvHash, 0);
+      // A null search cut short proves nothing: nothing is stored.
+      if (IsValidScore(s) && s > iBeta && s > -MATE_SCORE_BOUND) StoreLowerBound(pos, s, iDepth, mvHash, 0);
       return s;
     }
   }

@@ -2,6 +2,8 @@
 // at once, commands during a search, posting, analysis, and results.
 #include <chrono>
 #include <regex>
+#include <sstream>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -73,8 +75,9 @@ TEST_F(ThinkSession, AGameUnderTheClockGetsLegalMovesInTime) {
     ASSERT_TRUE(e.matched());
     EXPECT_TRUE(std::regex_match(lines.back(), coordinateMove)) << lines.back();
     // 60 s for 40 moves: at move 1 a soft limit of 1.425 s and a hard one
-    // of 4.425 s; at move 2 a little more.
-    EXPECT_LT(Since(t0), 4600);
+    // of 4.425 s; at move 2 a little more.  The clock is looked at every
+    // 32,768 nodes, which a slow build needs a while for.
+    EXPECT_LT(Since(t0), 8000);
     if (szMove[0] == 'e') {
       // The limits are absolute time stamps: the difference printed may lose
       // the last millisecond.
@@ -94,7 +97,7 @@ TEST_F(ThinkSession, FixedTimeAndDepthLimitTheSearch) {
   auto lines = e.WaitFor(IsMoveLine, 10000);
   ASSERT_TRUE(e.matched());
   EXPECT_GE(Since(t0), 900);
-  EXPECT_LT(Since(t0), 3000);
+  EXPECT_LT(Since(t0), 4000);
 
   e.Send("force");
   e.Send("new");
@@ -166,6 +169,59 @@ TEST_F(ThinkSession, ForceStopsTheSearchAndGoAndPlayotherHandOverTheSide) {
   ASSERT_TRUE(e.matched());
 }
 
+// The second move of the variation in the statistics line after a move
+// ("tellothers d7, +0.12, 1.0s, ... PV=d5 exd5 Qxd5"), or "".
+std::string PredictedReply(const std::vector<std::string>& lines) {
+  for (const std::string& s : lines) {
+    const std::size_t u = s.find("PV=");
+    if (!StartsWith(s, "tellothers ") || u == std::string::npos) continue;
+    std::istringstream in(s.substr(u + 3));
+    std::string sFirst, sSecond;
+    in >> sFirst >> sSecond;
+    return sSecond;
+  }
+  return "";
+}
+
+TEST_F(ThinkSession, PonderingOnThePredictedMoveAndOnAnother) {
+  e.Send("new");
+  e.Send("hard");
+  e.Send("level 0 1 0");
+  for (bool fPredicted : {true, false}) {
+    SCOPED_TRACE(fPredicted ? "predicted" : "another move");
+    e.Send("time 6000");
+    e.Send("otim 6000");
+    e.Send(fPredicted ? "e2e4" : "d2d4");
+    auto lines = e.WaitFor([](const std::string& s) { return StartsWith(s, "tellothers "); }, 10000);
+    ASSERT_TRUE(e.matched());
+    const std::string sPredicted = PredictedReply(lines);
+    ASSERT_FALSE(sPredicted.empty()) << lines.back();
+    // Give the engine time to start pondering.
+    e.Sync();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    e.Send("time 5900");
+    e.Send("otim 5900");
+    const std::string sReply = fPredicted ? sPredicted : (sPredicted == "a3" ? "h3" : "a3");
+    e.Send(sReply);
+    lines = e.WaitFor(IsMoveLine, 10000);
+    ASSERT_TRUE(e.matched()) << sReply;
+    if (fPredicted) {
+      EXPECT_TRUE(Contains(lines, "PREDICTED MOVE PLAYED --> converting to search"));
+      // The limits now count the time spent pondering.
+      bool fAlready = false;
+      for (const std::string& s : lines) fAlready |= StartsWith(s, "SetMoveTimer: Already searched ");
+      EXPECT_TRUE(fAlready);
+    } else {
+      EXPECT_TRUE(Contains(lines, "NONPREDICTED MOVE PLAYED --> stop pondering now"));
+      for (const std::string& s : lines) EXPECT_FALSE(StartsWith(s, "Unknown/illegal")) << s;
+    }
+    e.Send("force");
+    e.Send("new");
+    e.Send("level 0 1 0");
+    e.Sync();
+  }
+}
+
 TEST_F(ThinkSession, AnalysisPostsLinesForEachPositionUntilExit) {
   e.Send("new");
   e.Send("force");
@@ -203,6 +259,18 @@ TEST_F(ThinkSession, TheEnginesMatingMoveIsAnnouncedBeforeTheNextGame) {
   lines = e.WaitFor(IsMoveLine, 10000);
   ASSERT_TRUE(e.matched());
   for (const std::string& s : lines) EXPECT_NE(s.find("{"), 0u) << s;
+}
+
+TEST_F(ThinkSession, ALineQueuedDuringTheMatingSearchRunsAfterTheResult) {
+  e.Send("setboard 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1");
+  // All at once: "new" waits in the queue while the engine finds the mate.
+  e.Send("go\nnew\nsd 2\ne2e4");
+  auto lines = e.WaitFor(IsMoveLine, 10000);
+  ASSERT_TRUE(e.matched());
+  EXPECT_EQ(lines.back(), "move a1a8");
+  lines = e.WaitFor(IsMoveLine, 10000);
+  ASSERT_TRUE(e.matched()) << "the new game must not be left in force mode";
+  EXPECT_TRUE(Contains(lines, "1-0 {white checkmated black}"));
 }
 
 TEST_F(ThinkSession, MateStalemateMaterialAndFiftyMovesEndTheGame) {

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "board/generate.h"
 #include "board/move.h"
@@ -217,6 +219,53 @@ TEST_F(EgtbTest, ScoresAgreeWithTheChildren) {
     }
   }
   EXPECT_GT(uChecked, 300u);
+}
+
+// Probes from several threads at once give the answers of a lone thread.
+TEST_F(EgtbTest, ConcurrentProbesAgree) {
+  std::mt19937 random(7);
+  std::vector<POSITION> positions;
+  std::vector<INT> expected;
+  SEARCHER_THREAD_CONTEXT* ctx = search_test::SharedContext();
+  while (positions.size() < 120) {
+    const std::string fen = RandomFen(&random, "QrPq"[positions.size() % 4], positions.size() & 1);
+    POSITION pos{};
+    if (!FenToPosition(&pos, fen.c_str())) continue;
+    ctx->sPosition = pos;
+    INT iScore = 0;
+    ASSERT_TRUE(ProbeEgtb(ctx, &iScore)) << fen;
+    positions.push_back(pos);
+    expected.push_back(iScore);
+  }
+  // Another table scheme, so that the threads read the files afresh.
+  SetPath(TABLES_CP2);
+  InitializeEgtb();
+
+  constexpr ULONG THREADS = 4;
+  std::vector<SEARCHER_THREAD_CONTEXT*> contexts;
+  for (ULONG t = 0; t < THREADS; t++) {
+    contexts.push_back(static_cast<SEARCHER_THREAD_CONTEXT*>(SystemAllocateMemory(sizeof(SEARCHER_THREAD_CONTEXT))));
+  }
+  std::vector<ULONG> mismatches(THREADS, 0);
+  std::vector<std::thread> threads;
+  for (ULONG t = 0; t < THREADS; t++) {
+    threads.emplace_back([&, t] {
+      for (ULONG round = 0; round < 3; round++) {
+        for (std::size_t i = 0; i < positions.size(); i++) {
+          const std::size_t k = (i * (t + 1) + round) % positions.size();
+          contexts[t]->sPosition = positions[k];
+          INT iScore = 0;
+          if (!ProbeEgtb(contexts[t], &iScore) || iScore != expected[k]) mismatches[t]++;
+        }
+      }
+    });
+  }
+  for (std::thread& th : threads) th.join();
+  for (ULONG t = 0; t < THREADS; t++) {
+    EXPECT_EQ(mismatches[t], 0u) << "thread " << t;
+    EXPECT_EQ(contexts[t]->sCounters.uEgtbHits, 3 * positions.size());
+    SystemFreeMemory(contexts[t]);
+  }
 }
 
 // ---------------------------------------------------------------- component
