@@ -139,4 +139,24 @@ TEST(BenchSession, AQuitStopsItAfterTheCurrentPositionWithItsTotals) {
   for (const std::string& s : rest) EXPECT_EQ(s.find("FEN: 4b3/p3kp2/"), std::string::npos) << s;
 }
 
+// The node count of bench with one searcher thread: the same in every run,
+// and changed by any change to move generation, ordering, evaluation or
+// search.  A change that means to alter the search updates it.
+constexpr unsigned long long kBenchSignature = 39843522ull;
+
+TEST(BenchSession, OneThreadSearchesTheSignatureNodeCount) {
+  if (!VANTREL_LONG_TESTS) GTEST_SKIP() << "a long test (VANTREL_LONG_TESTS)";
+  EngineSession e({"--logfile", "-", "--cpus", "1"});
+  ASSERT_TRUE(e.Started());
+  e.Send("bench");
+  const std::vector<std::string> lines =
+      e.WaitFor([](const std::string& s) { return StartsWith(s, "BENCHMARK>> "); }, 900000);
+  ASSERT_TRUE(e.matched());
+  ASSERT_GE(lines.size(), 2u);
+  const std::string& sTotal = lines[lines.size() - 2];
+  EXPECT_EQ(sTotal.rfind("Searched " + std::to_string(kBenchSignature) + " nodes in ", 0), 0u) << sTotal;
+  e.Send("quit");
+  EXPECT_EQ(e.WaitForExit(), 0);
+}
+
 }  // namespace
