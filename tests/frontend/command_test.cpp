@@ -504,4 +504,15 @@ TEST_F(CommandTest, DuringPonderingThePredictedMoveConvertsTheSearch) {
   EXPECT_EQ(Queued(), "<empty>");
 }
 
+TEST_F(CommandTest, TheRememberedPredictionIsNoPonderHitWhenNoPonderSearchRuns) {
+  // Thinking (or analysing) with a stale MoveToPonder: the move stops the
+  // search and waits, it does not convert anything.
+  g_Options.PonderingNow = 0;
+  g_Options.MoveToPonder = SanToMove("e4", &g_RootPosition);
+  EXPECT_EQ(RunSearching("e2e4"), "NONPREDICTED MOVE PLAYED --> stop pondering now\n");
+  EXPECT_EQ(g_Options.fPonderHit, 0u);
+  EXPECT_NE(Flags() & TIMER_STOP_SEARCHING, 0u);
+  EXPECT_EQ(Queued(), "e2e4");
+}
+
 }  // namespace

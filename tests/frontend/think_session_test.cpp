@@ -261,6 +261,18 @@ TEST_F(ThinkSession, TheEnginesMatingMoveIsAnnouncedBeforeTheNextGame) {
   for (const std::string& s : lines) EXPECT_NE(s.find("{"), 0u) << s;
 }
 
+TEST_F(ThinkSession, ALineQueuedDuringTheMatingSearchRunsAfterTheResult) {
+  e.Send("setboard 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1");
+  // All at once: "new" waits in the queue while the engine finds the mate.
+  e.Send("go\nnew\nsd 2\ne2e4");
+  auto lines = e.WaitFor(IsMoveLine, 10000);
+  ASSERT_TRUE(e.matched());
+  EXPECT_EQ(lines.back(), "move a1a8");
+  lines = e.WaitFor(IsMoveLine, 10000);
+  ASSERT_TRUE(e.matched()) << "the new game must not be left in force mode";
+  EXPECT_TRUE(Contains(lines, "1-0 {white checkmated black}"));
+}
+
 TEST_F(ThinkSession, MateStalemateMaterialAndFiftyMovesEndTheGame) {
   struct {
     const char* szFen;

@@ -102,6 +102,30 @@ TEST_F(ThinkOutTest, XboardLinesForAnExactScoreAFailHighAndAFailLow) {
   EXPECT_EQ(lines, std::vector<std::string>{" 7  32765   125 123456       e4 e5 "});
 }
 
+TEST_F(ThinkOutTest, HumanLinesShowTheScoreInPawnsAndTheTime) {
+  SEARCHER_THREAD_CONTEXT* ctx = Context(START_FEN);
+  SetPv(ctx, {"e4", "e5"}, 0);
+  SetIterationTables(12);
+  ctx->sCounters.uNodeCount = 987654;
+  const MOVE mvD4 = SanToMove("d4", &ctx->sPosition);
+  const struct {
+    INT iAlpha, iBeta, iScore;
+    const char* szLine;
+  } cases[] = {
+      {-100, 100, 12, "12  +0.12  00:01.255  987654       e4 e5 "},
+      {-100, 100, 100, "12+ +1.00  00:01.255  987654       d4 ++"},
+      {-35, 100, -40, "12- -0.40  00:01.255  987654       FL --"},
+      {-100, 32767, 32764, "12  +MATE1  00:01.255  987654       e4 e5 "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.szLine);
+    Posting(1.2555);
+    g_Options.Xboard = 0;
+    auto lines = PrintedLines([&] { PrintPv(ctx, c.iAlpha, c.iBeta, c.iScore, mvD4); });
+    EXPECT_EQ(lines, std::vector<std::string>{c.szLine});
+  }
+}
+
 TEST_F(ThinkOutTest, LinesAppearOnlyWhenPostingWhileThinkingAfterAMoment) {
   SEARCHER_THREAD_CONTEXT* ctx = Context(START_FEN);
   SetPv(ctx, {"e4"}, 0);
