@@ -5,9 +5,11 @@
 #include <atomic>
 #include <cstring>
 
+#include "board/generate.h"
 #include "board/move.h"
 #include "platform/posix.h"
 #include "search/movetimer.h"
+#include "search/search.h"
 #include "search/split_internal.h"
 
 SPLIT_INFO g_SplitInfo[NUM_SPLIT_INFOS];
@@ -30,28 +32,13 @@ void CopyPv(MOVE* pTo, const MOVE* pFrom, ULONG uRoom) {
   }
 }
 
-// The node's variation becomes mv followed by the child's.
-void UpdateNodePv(SEARCHER_THREAD_CONTEXT* ctx, MOVE mv) {
-  const ULONG uPly = ctx->uPly;
-  MOVE* pPv = ctx->rgPlyInfo[uPly].mvPv;
-  pPv[uPly] = mv;
-  if (uPly + 1 < MAX_PLY_PER_SEARCH) {
-    CopyPv(&pPv[uPly + 1], &ctx->rgPlyInfo[uPly + 1].mvPv[uPly + 1], MAX_PLY_PER_SEARCH - uPly - 1);
-  }
-}
-
-// PLACEHOLDER until the main search's move picker and gives-check test
-// exist: the shared moves keep their list order, and a move is marked as
-// checking when making it leaves the other king attacked.
-void OrderAndMarkSplitMovesPlaceholder(SEARCHER_THREAD_CONTEXT* ctx, ULONG uFirst, ULONG uEnd) {
+// The shared moves, best first, each marked when it gives check, so that
+// every thread searches them in the same order with the same flags.
+void OrderAndMarkSplitMoves(SEARCHER_THREAD_CONTEXT* ctx, ULONG uFirst, ULONG uEnd) {
   MOVE_STACK_ENTRY* pList = ctx->sMoveStack.mvf;
   for (ULONG u = uFirst; u < uEnd; u++) {
-    MOVE mv = pList[u].mv;
-    if (MakeMove(ctx, mv)) {
-      const bool fCheck = InCheck(&ctx->sPosition, ctx->sPosition.uToMove);
-      UnmakeMove(ctx, mv);
-      if (fCheck) pList[u].mv.uMove |= MOVE_FLAG_CHECKING;
-    }
+    SelectBestMove(ctx, u);
+    pList[u].mv.bvFlags |= MoveGivesCheck(ctx, pList[u].mv);
   }
 }
 
@@ -149,7 +136,7 @@ INT StartSplit(SEARCHER_THREAD_CONTEXT* ctx, INT* piAlpha, INT iBeta, INT* piBes
   const ULONG uOldBegin = pStack->uBegin[uPly];
   pStack->uBegin[uPly] = uFirstIndex;
 
-  OrderAndMarkSplitMovesPlaceholder(ctx, uFirstIndex, uEnd);
+  OrderAndMarkSplitMoves(ctx, uFirstIndex, uEnd);
   const ULONG uNumMoves = uEnd - uFirstIndex;
   std::memcpy(pSplit->mvf, &pStack->mvf[uFirstIndex], uNumMoves * sizeof(MOVE_STACK_ENTRY));
   pSplit->uNumMoves = uNumMoves;
@@ -276,7 +263,7 @@ void UpdateSplitPointBest(SEARCHER_THREAD_CONTEXT* ctx, INT iScore, ULONG uSplit
         pSplit->mvPv[0].uMove = 0;
       } else {
         pSplit->iAlpha = iScore;
-        UpdateNodePv(ctx, mv);
+        UpdatePV(ctx, mv);
         const ULONG uPly = ctx->uPly;
         CopyPv(pSplit->mvPv, &ctx->rgPlyInfo[uPly].mvPv[uPly], MAX_PLY_PER_SEARCH - uPly);
       }

@@ -158,4 +158,30 @@ TEST_F(ThinkOutTest, LinesAppearOnlyWhenPostingWhileThinkingAfterAMoment) {
   }
 }
 
+TEST_F(ThinkOutTest, StatisticsMeasureTheSearchAndTellTheObservers) {
+  SEARCHER_THREAD_CONTEXT* ctx = Context(START_FEN);
+  ctx->sCounters.uNodeCount = 2000000;
+  ctx->sCounters.uQNodeCount = 500000;
+  ctx->sCounters.uBetaCutoffs = 99;
+  ctx->sCounters.uBetaCutoffsOnFirstMove = 90;
+  ctx->uRootDepth = 5 * ONE_PLY + ONE_PLY / 2;
+  ctx->iRootScore = 12;
+  std::snprintf(ctx->szLastPv, sizeof(ctx->szLastPv), "e4 e5 ");
+  g_MoveTimer.SearchStartedTime = 100.0;
+  g_MoveTimer.dSearchEndTime = 100.99;  // measured as 1.0 s
+  g_Options.ThinkingNow = 1;
+  auto lines = PrintedLines([&] { PrintSearchStatistics(ctx); });
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "---------------------------------------------");
+  EXPECT_EQ(lines[1], "Searched for   1.0 seconds, saw 2000000 nodes (500000 qnodes) (2000000 nps).");
+  EXPECT_EQ(lines[2], "tellothers d5, +0.12, 1.0s,   2000knps, PV=e4 e5 ");
+  EXPECT_TRUE(root_test::HasLine(lines, "First move beta cutoff rate was 90.000 percent."));
+  EXPECT_FALSE(root_test::HasLineStartingWith(lines, "Split "));
+  // Not thinking (a ponder search that was not converted): no line for the
+  // observers.
+  g_Options.ThinkingNow = 0;
+  lines = PrintedLines([&] { PrintSearchStatistics(ctx); });
+  EXPECT_FALSE(root_test::HasLineStartingWith(lines, "tellothers "));
+}
+
 }  // namespace
