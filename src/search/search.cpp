@@ -38,7 +38,7 @@ MOVE Marker(ULONG u) {
 // only with the right and a clear path, a promotion exactly when a pawn
 // reaches the last rank.  Its flags are set for this position: escaping
 // check when in check (so MakeMove tests the whole king), and no checking
-// flag (HashMoveMake sets it from the position after the move).
+// flag (MakeHashMove sets it from the position after the move).
 bool FitHashMove(const SEARCHER_THREAD_CONTEXT* ctx, MOVE* pmv) {
   const POSITION* pos = &ctx->sPosition;
   MOVE mv = *pmv;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "board/generate.h"
@@ -47,15 +49,27 @@ struct GivesCheckCase {
   const char* szName;
   const char* szFen;
   ULONG uDepth;
+  bool fLong = false;  // only with VANTREL_LONG_TESTS
 };
 
+bool LongTestsEnabled() {
+  if (VANTREL_LONG_TESTS) return true;
+  const char* sz = std::getenv("VANTREL_LONG_TESTS");
+  return sz != nullptr && std::strcmp(sz, "1") == 0;
+}
+
+const char* const kStart = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+const char* const kKiwipete = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+const char* const kPos3 = "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1";
+const char* const kPos4 = "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1";
+const char* const kPos5 = "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8";
+const char* const kPos6 = "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10";
+
 const GivesCheckCase kTrees[] = {
-    {"start", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 4},
-    {"kiwipete", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 3},
-    {"pos3", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 5},
-    {"pos4", "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 4},
-    {"pos5", "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", 3},
-    {"pos6", "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", 3},
+    {"start", kStart, 4},       {"kiwipete", kKiwipete, 3}, {"pos3", kPos3, 5},
+    {"pos4", kPos4, 4},         {"pos5", kPos5, 3},         {"pos6", kPos6, 3},
+    {"start_deep", kStart, 5, true}, {"kiwipete_deep", kKiwipete, 4, true}, {"pos3_deep", kPos3, 6, true},
+    {"pos4_deep", kPos4, 5, true},   {"pos5_deep", kPos5, 4, true},         {"pos6_deep", kPos6, 4, true},
     // Positions for the kinds of check that the trees above rarely hold.
     {"promotion_behind_pawn", "K7/4P3/8/8/8/8/8/4k3 w - - 0 1", 2},
     {"long_castle_through_king_square", "8/8/8/8/8/8/8/R3K2k w Q - 0 1", 2},
@@ -71,6 +85,7 @@ class GivesCheckTree : public ::testing::TestWithParam<GivesCheckCase> {};
 
 TEST_P(GivesCheckTree, AgreesWithMakingTheMove) {
   const GivesCheckCase& c = GetParam();
+  if (c.fLong && !LongTestsEnabled()) GTEST_SKIP() << "long test: set VANTREL_LONG_TESTS=1";
   perft::ContextPtr ctx = perft::NewContext(c.szFen);
   ASSERT_NE(ctx, nullptr);
   Walk walk;

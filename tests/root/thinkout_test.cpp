@@ -2,6 +2,11 @@
 // and the variation text with its end markers.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "board/board_fixture.h"
 #include "board/context.h"
 #include "board/movetext.h"
@@ -16,6 +21,35 @@ namespace {
 
 using root_test::PrintedLines;
 using root_test::RootTest;
+
+// The time field of a printed line depends on how long the test took to
+// reach the printer (a loaded machine takes milliseconds).  Replaces the
+// third field by szExpected when the printed time lies between dFrom and
+// dFrom + 1 second, so the rest of the layout is compared exactly.
+double FieldSeconds(const std::string& sField) {
+  const size_t uColon = sField.find(':');
+  if (uColon == std::string::npos) return std::atof(sField.c_str()) / 100.0;  // centiseconds
+  return std::atof(sField.substr(0, uColon).c_str()) * 60.0 + std::atof(sField.c_str() + uColon + 1);
+}
+
+std::vector<std::string> WithTimeField(std::vector<std::string> lines, const char* szExpected, double dFrom) {
+  for (std::string& sLine : lines) {
+    size_t uStart = 0;
+    size_t uEnd = 0;
+    for (int iField = 0; iField < 3; iField++) {
+      uStart = sLine.find_first_not_of(' ', uEnd);
+      if (uStart == std::string::npos) return lines;
+      uEnd = sLine.find(' ', uStart);
+      if (uEnd == std::string::npos) uEnd = sLine.size();
+    }
+    const std::string sField = sLine.substr(uStart, uEnd - uStart);
+    const double d = FieldSeconds(sField);
+    if (sField.size() == std::strlen(szExpected) && d >= dFrom - 0.0005 && d < dFrom + 1.0) {
+      sLine.replace(uStart, uEnd - uStart, szExpected);
+    }
+  }
+  return lines;
+}
 
 class ThinkOutTest : public RootTest {
  protected:
@@ -86,19 +120,19 @@ TEST_F(ThinkOutTest, XboardLinesForAnExactScoreAFailHighAndAFailLow) {
   const MOVE mvD4 = SanToMove("d4", &ctx->sPosition);
 
   Posting(1.255);
-  auto lines = PrintedLines([&] { PrintPv(ctx, -35, 40, -35, mvD4); });
+  auto lines = WithTimeField(PrintedLines([&] { PrintPv(ctx, -35, 40, -35, mvD4); }), "125", 1.25);
   EXPECT_EQ(lines, std::vector<std::string>{" 7    -35   125 123456       FL --"});
   Posting(1.255);
-  lines = PrintedLines([&] { PrintPv(ctx, -100, 100, 12, mvD4); });
+  lines = WithTimeField(PrintedLines([&] { PrintPv(ctx, -100, 100, 12, mvD4); }), "125", 1.25);
   EXPECT_EQ(lines, std::vector<std::string>{" 7     12   125 123456       e4 e5 "});
   EXPECT_STREQ(ctx->szLastPv, "e4 e5 ");
   Posting(1.255);
-  lines = PrintedLines([&] { PrintPv(ctx, -100, 100, 100, mvD4); });
+  lines = WithTimeField(PrintedLines([&] { PrintPv(ctx, -100, 100, 100, mvD4); }), "125", 1.25);
   EXPECT_EQ(lines, std::vector<std::string>{" 7    100   125 123456       d4 ++"});
   EXPECT_STREQ(ctx->szLastPv, "d4");
   // A mate score is printed as the number it is.
   Posting(1.255);
-  lines = PrintedLines([&] { PrintPv(ctx, -100, 32767, 32765, mvD4); });
+  lines = WithTimeField(PrintedLines([&] { PrintPv(ctx, -100, 32767, 32765, mvD4); }), "125", 1.25);
   EXPECT_EQ(lines, std::vector<std::string>{" 7  32765   125 123456       e4 e5 "});
 }
 
@@ -121,7 +155,8 @@ TEST_F(ThinkOutTest, HumanLinesShowTheScoreInPawnsAndTheTime) {
     SCOPED_TRACE(c.szLine);
     Posting(1.2555);
     g_Options.Xboard = 0;
-    auto lines = PrintedLines([&] { PrintPv(ctx, c.iAlpha, c.iBeta, c.iScore, mvD4); });
+    auto lines = WithTimeField(PrintedLines([&] { PrintPv(ctx, c.iAlpha, c.iBeta, c.iScore, mvD4); }),
+                               "00:01.255", 1.255);
     EXPECT_EQ(lines, std::vector<std::string>{c.szLine});
   }
 }
@@ -156,6 +191,32 @@ TEST_F(ThinkOutTest, LinesAppearOnlyWhenPostingWhileThinkingAfterAMoment) {
     // The text is kept whether or not it is printed.
     EXPECT_STREQ(ctx->szLastPv, "e4 ");
   }
+}
+
+TEST_F(ThinkOutTest, StatisticsMeasureTheSearchAndTellTheObservers) {
+  SEARCHER_THREAD_CONTEXT* ctx = Context(START_FEN);
+  ctx->sCounters.uNodeCount = 2000000;
+  ctx->sCounters.uQNodeCount = 500000;
+  ctx->sCounters.uBetaCutoffs = 99;
+  ctx->sCounters.uBetaCutoffsOnFirstMove = 90;
+  ctx->uRootDepth = 5 * ONE_PLY + ONE_PLY / 2;
+  ctx->iRootScore = 12;
+  std::snprintf(ctx->szLastPv, sizeof(ctx->szLastPv), "e4 e5 ");
+  g_MoveTimer.SearchStartedTime = 100.0;
+  g_MoveTimer.dSearchEndTime = 100.99;  // measured as 1.0 s
+  g_Options.ThinkingNow = 1;
+  auto lines = PrintedLines([&] { PrintSearchStatistics(ctx); });
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "---------------------------------------------");
+  EXPECT_EQ(lines[1], "Searched for   1.0 seconds, saw 2000000 nodes (500000 qnodes) (2000000 nps).");
+  EXPECT_EQ(lines[2], "tellothers d5, +0.12, 1.0s,   2000knps, PV=e4 e5 ");
+  EXPECT_TRUE(root_test::HasLine(lines, "First move beta cutoff rate was 90.000 percent."));
+  EXPECT_FALSE(root_test::HasLineStartingWith(lines, "Split "));
+  // Not thinking (a ponder search that was not converted): no line for the
+  // observers.
+  g_Options.ThinkingNow = 0;
+  lines = PrintedLines([&] { PrintSearchStatistics(ctx); });
+  EXPECT_FALSE(root_test::HasLineStartingWith(lines, "tellothers "));
 }
 
 }  // namespace

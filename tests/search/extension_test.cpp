@@ -24,6 +24,7 @@ struct EXTENSION_CASE {
   INT iNodeExtension;
   INT iDamping;        // of the node's ply
   INT iExpected;
+  ULONG uListSize = 5;  // moves in the node's list
 };
 
 void PrintTo(const EXTENSION_CASE& c, std::ostream* os) { *os << c.szName; }
@@ -39,6 +40,8 @@ constexpr ULONG CHECKING = MOVE_FLAG_CHECKING;
 const MOVE LAST_NXD5 = Move(MAKE_MOVE(0x12, 0x33, BLACK_KNIGHT, WHITE_KNIGHT, 0, 0));
 // Black's queen gave check from e2 (e7-e2).
 const MOVE LAST_QUEEN_CHECK = Move(MAKE_MOVE(0x14, 0x64, BLACK_QUEEN, 0, 0, CHECKING));
+// Black's queen gave check from h3 (h7-h3).
+const MOVE LAST_QUEEN_CHECK_H3 = Move(MAKE_MOVE(0x17, 0x57, BLACK_QUEEN, 0, 0, CHECKING));
 const MOVE QUIET = Move(MAKE_MOVE(0x06, 0x07, BLACK_KING, 0, 0, 0));
 
 class MoveExtensionTest : public ::testing::TestWithParam<EXTENSION_CASE> {};
@@ -54,7 +57,7 @@ TEST_P(MoveExtensionTest, ExtendsByTheRules) {
   ctx->rgPlyInfo[0].mv = c.mvLast;
   ctx->uPly = 1;
   ctx->sMoveStack.uBegin[1] = 0;
-  ctx->sMoveStack.uEnd[1] = 5;
+  ctx->sMoveStack.uEnd[1] = c.uListSize;
   MOVE mv = CoordinateToMove(c.szMove, &ctx->sPosition);
   ASSERT_NE(mv.uMove, 0u) << c.szMove;
   if (c.fChecks) mv.uMove |= CHECKING;
@@ -89,6 +92,11 @@ const EXTENSION_CASE g_Cases[] = {
     // Taking the checking queen when alpha is well above the estimate.
     {"CapturingAnswerToCheck", "r3k3/8/8/8/8/8/4q3/R2K4 w - - 0 1", "d1e2", 0, LAST_QUEEN_CHECK, 0, 300, 512, 0, 0, 64},
     {"CapturingAnswerAlphaLow", "r3k3/8/8/8/8/8/4q3/R2K4 w - - 0 1", "d1e2", 0, LAST_QUEEN_CHECK, 0, 200, 512, 0, 0, 0},
+    // The only reply to a check, with the attackers still near the king:
+    // 16, and 32 more while the estimate and the gain are not far below alpha.
+    {"OneReplyToCheck", "5rk1/8/8/8/8/7q/8/7K w - - 0 1", "h1g1", 0, LAST_QUEEN_CHECK_H3, 0, 0, 512, 0, 0, 48, 1},
+    {"OneReplyToCheckFarBelowAlpha", "5rk1/8/8/8/8/7q/8/7K w - - 0 1", "h1g1", 0, LAST_QUEEN_CHECK_H3, 0, 300, 512, 0, 0, 16, 1},
+    {"ReplyToCheckAmongSeveral", "5rk1/8/8/8/8/7q/8/7K w - - 0 1", "h1g1", 0, LAST_QUEEN_CHECK_H3, 0, 0, 512, 0, 0, 0, 2},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rules, MoveExtensionTest, ::testing::ValuesIn(g_Cases),
