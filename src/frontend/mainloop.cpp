@@ -174,7 +174,16 @@ void ParseUserInput(FLAG fSearching) {
   }
 
   char* szLine = fSearching ? PeekNextInputLine() : ReadInputLine();
-  if (szLine == nullptr) return;
+  if (szLine == nullptr) {
+    // Pondering and analysing end only on input; after the end of the input
+    // they would run for ever instead of letting the engine end.
+    if (fSearching && g_fInputClosed.load() != 0 && !SearchStopped() &&
+        (g_Options.PonderingNow == 1 || g_Options.ePlayMode == MODE_ANALYZE)) {
+      Trace("END OF INPUT --> stop searching now\n");
+      SetSearchStopFlag();
+    }
+    return;
+  }
 
   const char* p = szLine;
   while (*p != '\0' && _IsSpace(*p)) p++;

@@ -142,6 +142,25 @@ TEST(SessionTest, EndOfInputWhileTheEngineIsToMoveStillGetsItsMove) {
   EXPECT_EQ(nMoves, 1);
 }
 
+// Pondering and analysing wait for input to end; once the input has ended
+// they must stop so that the engine ends too, not search for ever.
+TEST(SessionTest, EndOfInputEndsASearchThatWaitsForInput) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"xboard", "new", "st 1", "hard", "e2e4"},  // the engine moves, then ponders
+      {"xboard", "new", "analyze"},
+      {"xboard", "new", "force", "e2e4", "analyze", "e7e5"},
+  };
+  for (const std::vector<std::string>& lines : cases) {
+    SCOPED_TRACE(lines.back());
+    EngineSession e({"--logfile", "-"});
+    ASSERT_TRUE(e.Started());
+    for (const std::string& s : lines) e.Send(s);
+    e.Sync();
+    e.CloseInput();
+    EXPECT_EQ(e.WaitForExit(nullptr, 5000), 0);
+  }
+}
+
 bool HasPanic(const std::vector<std::string>& lines) {
   for (const std::string& s : lines) {
     if (s.find("PANIC") != std::string::npos) return true;
