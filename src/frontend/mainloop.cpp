@@ -164,7 +164,9 @@ static void _DispatchMove(MOVE mv, const char* szInput, FLAG fSearching) {
 }
 
 void ParseUserInput(FLAG fSearching) {
-  if (g_Options.BatchMode && NumberOfPendingInputEvents() == 0) {
+  // A search that runs out of batch input is stopped below; the engine
+  // ends once it is back here outside the search.
+  if (g_Options.BatchMode && NumberOfPendingInputEvents() == 0 && !fSearching) {
     Trace("Exhausted input in batch mode, exiting...\n");
     SystemExitProcess(-1);
   }
@@ -176,8 +178,9 @@ void ParseUserInput(FLAG fSearching) {
   char* szLine = fSearching ? PeekNextInputLine() : ReadInputLine();
   if (szLine == nullptr) {
     // Pondering and analysing end only on input; after the end of the input
-    // they would run for ever instead of letting the engine end.
-    if (fSearching && g_fInputClosed.load() != 0 && !SearchStopped() &&
+    // (or of the batch commands) they would run for ever instead of letting
+    // the engine end.
+    if (fSearching && (g_fInputClosed.load() != 0 || g_Options.BatchMode) && !SearchStopped() &&
         (g_Options.PonderingNow == 1 || g_Options.ePlayMode == MODE_ANALYZE)) {
       Trace("END OF INPUT --> stop searching now\n");
       SetSearchStopFlag();

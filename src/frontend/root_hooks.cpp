@@ -1,17 +1,22 @@
 #include "frontend/root_hooks.h"
 
+#include "board/options.h"
 #include "frontend/input.h"
 #include "frontend/mainloop.h"
 #include "root/clock.h"
 #include "root/frontend_hooks.h"
 #include "search/movetimer.h"
 
-// The search polls this to decide whether to look at the input.  Once the
-// input has ended it stays non-zero, so that a search waiting for input that
-// can no longer come (pondering, analysing) hears of the end.
+// The search polls this to decide whether to look at the input.  Once no
+// more input can come (its end, or batch mode, which has none but the
+// command line), a search that only input can end (pondering, analysing)
+// is told so, instead of running for ever.
 static ULONG _PendingInputForSearch() {
   ULONG u = NumberOfPendingInputEvents();
-  return (u != 0 || g_fInputClosed.load() == 0) ? u : 1;
+  if (u != 0) return u;
+  const bool fNoMoreInput = g_fInputClosed.load() != 0 || g_Options.BatchMode;
+  const bool fWaitsForInput = g_Options.PonderingNow == 1 || g_Options.ePlayMode == MODE_ANALYZE;
+  return (fNoMoreInput && fWaitsForInput) ? 1 : 0;
 }
 
 void InstallRootHooks() {

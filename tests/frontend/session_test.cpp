@@ -257,4 +257,17 @@ TEST(SessionTest, BatchModeRunsTheCommandThenExitsWith255) {
   EXPECT_TRUE(Contains(rest, "Exhausted input in batch mode, exiting..."));
 }
 
+// After its move the engine ponders, and an analysis has no end of its own:
+// with the batch commands run out, both must stop and the engine end.
+TEST(SessionTest, BatchModeEndsAfterASearchThatWaitsForInput) {
+  for (const char* szCommand : {"st 1; go", "analyze"}) {
+    SCOPED_TRACE(szCommand);
+    EngineSession e({"--batch", "--logfile", "-", "--command", szCommand});
+    ASSERT_TRUE(e.Started());
+    std::vector<std::string> rest;
+    EXPECT_EQ(e.WaitForExit(&rest, 8000), 255);
+    EXPECT_TRUE(Contains(rest, "Exhausted input in batch mode, exiting..."));
+  }
+}
+
 }  // namespace
