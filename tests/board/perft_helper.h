@@ -15,6 +15,7 @@
 #include "platform/posix.h"
 #include "board/context.h"
 #include "board_tables.h"
+#include "context_ptr.h"
 
 namespace perft {
 
@@ -39,10 +40,8 @@ inline bool LongTestsEnabled() {
   return sz != nullptr && std::strcmp(sz, "1") == 0;
 }
 
-struct ContextDeleter {
-  void operator()(SEARCHER_THREAD_CONTEXT* ctx) const { SystemFreeMemory(ctx); }
-};
-using ContextPtr = std::unique_ptr<SEARCHER_THREAD_CONTEXT, ContextDeleter>;
+using board_test::ContextDeleter;
+using board_test::ContextPtr;
 
 // A whole zeroed context from the heap (it is far too big for a stack),
 // set up with the light initialiser.  Null when the FEN is refused.
@@ -50,7 +49,7 @@ inline ContextPtr NewContext(const std::string& fen) {
   EnsureBoardTables();
   POSITION pos{};
   if (!FenToPosition(&pos, fen.c_str())) return nullptr;
-  ContextPtr ctx(static_cast<SEARCHER_THREAD_CONTEXT*>(SystemAllocateMemory(sizeof(SEARCHER_THREAD_CONTEXT))));
+  ContextPtr ctx = board_test::AllocateContext();
   InitializeSearcherContext(&pos, ctx.get());
   return ctx;
 }
