@@ -32,9 +32,10 @@ void StartEngineOnce() {
   SystemDependentInitialization();
   char szProgram[] = "bench_parallel";
   char szLog[] = "--logfile";
+  char szBook[] = "--book";
   char szNone[] = "-";
-  char* argv[] = {szProgram, szLog, szNone, nullptr};
-  InitializeEngine(3, argv);
+  char* argv[] = {szProgram, szLog, szNone, szBook, szNone, nullptr};
+  InitializeEngine(5, argv);
 }
 
 void UseThreads(ULONG uThreads) {

@@ -13,7 +13,6 @@
 #include "frontend/cmd_help.h"
 #include "frontend/cmd_learn.h"
 #include "frontend/cmd_perft.h"
-#include "frontend/cmd_placeholder.h"
 #include "frontend/cmd_protocol.h"
 #include "frontend/cmd_script.h"
 #include "frontend/cmd_set.h"
@@ -27,7 +26,7 @@ const COMMAND_ENTRY g_CommandTable[NUM_COMMANDS] = {
     {"analyze", AnalyzeCommand, 0, 0, 1, "Enter analyze mode"},
     {"avoid", AvoidCommand, 0, 0, 0, "Set a move to avoid (up to three)"},
     {"bench", BenchCommand, 0, 0, 0, "Run a benchmark search and show its speed"},
-    {"bestmove", NotImplementedCommand, 0, 1, 0, ""},
+    {"bestmove", BestmoveCommand, 0, 1, 0, ""},
     {"black", BlackCommand, 0, 0, 1, "Sets black to move and computer to play white"},
     {"book", BookCommand, 0, 0, 0, "Manage the opening book"},
     {"computer", ComputerCommand, 1, 0, 0, "Informs the engine that it is playing another computer"},

@@ -12,9 +12,13 @@
 #include "search/search.h"
 #include "search/split_internal.h"
 
-SPLIT_INFO g_SplitInfo[NUM_SPLIT_INFOS];
-ULONG g_SplitLock;
-std::atomic<ULONG> g_uNumIdleHelpers{0};
+// The records, the split lock and the idle count each start a cache line
+// of their own: idle helpers take the split lock every thousand polls,
+// while every node of every thread reads the idle count and the records'
+// terminate flags.
+alignas(64) SPLIT_INFO g_SplitInfo[NUM_SPLIT_INFOS];
+alignas(64) ULONG g_SplitLock;
+alignas(64) std::atomic<ULONG> g_uNumIdleHelpers{0};
 SPLIT_MOVE_SEARCH g_pfnSearchSplitMove = nullptr;
 
 namespace {

@@ -213,6 +213,13 @@ TEST_F(SetCommandTest, VariablesReachTheirOwners) {
   EXPECT_EQ(g_GameData.sHeader.rgPlayer[BLACK].fIsComputer, 0u);
 }
 
+TEST_F(SetCommandTest, ANewTablebasePathSetsTheTablebasesUpAgain) {
+  const char* const kTables = "/usr/share/gaviotatb/gtb1";
+  if (!SystemDoesFileExist(kTables)) GTEST_SKIP() << "no tablebases in " << kTables;
+  EXPECT_EQ(Run(std::string("set EGTBPath /nonexistent,") + kTables),
+            "Found 3-men endgame tablebases.\n\n");
+}
+
 TEST_F(SetCommandTest, OnlyASetThatRebuildsTablesWaitsForTheSearch) {
   char szSet[] = "set", szTb[] = "egtb", szDir[] = "/tb", szPost[] = "PostLines", szT[] = "T";
   char* rgShow[] = {szSet, szTb};
