@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "board/threat_table.h"
+#include "board/threat_entry.h"
 #include "eval/eval.h"
 #include "search_fixture.h"
 
@@ -26,11 +26,7 @@ class QSearchTest : public ::testing::Test {
     return Eval(ctx.get(), -INFINITY_SCORE, INFINITY_SCORE);
   }
   static void NoteThreats(const POSITION* pos, ULONG uColor, ULONG uCount) {
-    const UINT64 key = ThreatTableKey(pos);
-    THREAT_ENTRY& e = g_ThreatTable[ThreatTableIndex(key)];
-    e.sig = key;
-    e.cThreatened[BLACK] = e.cThreatened[WHITE] = ILLEGAL_COORD;
-    e.cThreatened2[BLACK] = e.cThreatened2[WHITE] = ILLEGAL_COORD;
+    THREAT_ENTRY& e = board_test::ClaimThreatEntry(pos);
     e.uNumThreatened[uColor] = static_cast<UCHAR>(uCount);
   }
 };
