@@ -11,15 +11,9 @@ namespace {
 
 using search_test::ContextPtr;
 using search_test::NewContextAtPly1;
-using search_test::ResetEngine;
 
-class QSearchTest : public ::testing::Test {
+class QSearchTest : public search_test::DepthSixTest {
  protected:
-  void SetUp() override {
-    ResetEngine();
-    SetIterationTables(6);
-  }
-  void TearDown() override { ResetEngine(); }
   // The static score as the quiescence search computes it.
   static INT Static(const char* szFen) {
     ContextPtr ctx = NewContextAtPly1(szFen);
