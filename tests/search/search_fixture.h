@@ -37,6 +37,24 @@ inline SEARCHER_THREAD_CONTEXT* ContextAt(const char* szFen) {
   return ctx;
 }
 
+// A fresh engine for every test, and again after it, so that no test
+// leaves tables, history or a stop bit behind for the next.
+class FreshEngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetEngine(); }
+  void TearDown() override { ResetEngine(); }
+};
+
+// The same, with the per-iteration tables of a depth-6 iteration, which the
+// node searches read when driven without a root loop.
+class DepthSixTest : public FreshEngineTest {
+ protected:
+  void SetUp() override {
+    FreshEngineTest::SetUp();
+    SetIterationTables(6);
+  }
+};
+
 // A random FEN of the two kings and one more man (a pawn never on the first
 // or last rank); the position may still be illegal (kings touching, the side
 // not to move in check), which the caller's set-up refuses.
