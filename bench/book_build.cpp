@@ -26,6 +26,7 @@
 #include "book/book.h"
 #include "game/gamelist.h"
 #include "platform/posix.h"
+#include "../tests/board/board_tables.h"
 
 namespace {
 
@@ -34,11 +35,7 @@ const char* kWccArchive = "/usr/share/doc/python3-networkx/examples/drawing/ches
 std::filesystem::path WorkDirectory() {
   static std::filesystem::path s_dir = [] {
     SystemDependentInitialization();
-    InitializeSignatures();
-    InitializeSquareColors();
-    InitializeVectorDelta();
-    InitializeExchangeTable();
-    InitializeDistanceTable();
+    board_test::EnsureBoardTables();
     std::string sTemplate = (std::filesystem::temp_directory_path() / "vantrel-bookbench-XXXXXX").string();
     return std::filesystem::path(mkdtemp(sTemplate.data()));
   }();

@@ -3,7 +3,8 @@
 // sitting.  Run a Release build (./build.sh bench); the aim is at least 5x
 // at 8 threads.  Besides the time it reports the nodes that the searches
 // counted (a split point's master takes over its helpers' counts).
-// VANTREL_BENCH_DEPTH overrides the depth (default 9).
+// VANTREL_BENCH_DEPTH overrides the depth (default 10).  The table has
+// 64 MB, so that the threads share more than the engine's 1 MB default.
 
 #include <benchmark/benchmark.h>
 
@@ -22,7 +23,7 @@ namespace {
 ULONG BenchDepth() {
   const char* sz = std::getenv("VANTREL_BENCH_DEPTH");
   const long l = sz != nullptr ? std::strtol(sz, nullptr, 10) : 0;
-  return l > 0 && l < 64 ? static_cast<ULONG>(l) : 9;
+  return l > 0 && l < 64 ? static_cast<ULONG>(l) : 10;
 }
 
 void StartEngineOnce() {
@@ -34,8 +35,10 @@ void StartEngineOnce() {
   char szLog[] = "--logfile";
   char szBook[] = "--book";
   char szNone[] = "-";
-  char* argv[] = {szProgram, szLog, szNone, szBook, szNone, nullptr};
-  InitializeEngine(5, argv);
+  char szHash[] = "--hash";
+  char szSize[] = "64m";
+  char* argv[] = {szProgram, szLog, szNone, szBook, szNone, szHash, szSize, nullptr};
+  InitializeEngine(7, argv);
 }
 
 void UseThreads(ULONG uThreads) {

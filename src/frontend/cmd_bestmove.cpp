@@ -44,7 +44,12 @@ void _SearchGameMove(SEARCHER_THREAD_CONTEXT* ctx, const GAME_MOVE* p) {
   if (sResult.eResult != RESULT_IN_PROGRESS) return;
   Trace("setboard %s\n", p->szFen);
   Trace("gmmove %s\n", TextOrNull(p->szSan));
-  Trace("solution %s\n", TextOrNull(MoveToSan(ctx->rgPlyInfo[0].mvPv[0], &sPos)));
+  // A pass cut off by the timer before its first move came back leaves the
+  // root variation empty, though the search has its best move: that move
+  // is the engine's choice.  Only a search without any move prints (null).
+  MOVE mvChoice = ctx->rgPlyInfo[0].mvPv[0];
+  if (mvChoice.uMove == 0) mvChoice = ctx->mvRootBest;
+  Trace("solution %s\n", TextOrNull(MoveToSan(mvChoice, &sPos)));
 }
 
 }  // namespace

@@ -31,39 +31,46 @@ char PrintableChar(char c) {
 // Trace formats at most 8191 characters, so long texts go out in pieces.
 constexpr std::size_t PIECE_CHARS = 4000;
 
-// Prints `[Name "value"]`, escaping backslash and double quote as PGN asks.
-void TraceTag(const char* szName, const char* szValue) {
-  Trace("[%s \"", szName);
-  char szPiece[2 * PIECE_CHARS + 2];
+// Prints szText and then szClose, each character of the text through pfnPut,
+// which writes its one or two output characters and returns their count.
+void TraceInPieces(const char* szText, std::size_t (*pfnPut)(char c, char* pOut), const char* szClose) {
+  char szPiece[PIECE_CHARS + 2];
   std::size_t n = 0;
-  for (const char* p = szValue; *p != '\0'; p++) {
-    if (*p == '\\' || *p == '"') szPiece[n++] = '\\';
-    szPiece[n++] = PrintableChar(*p);
-    if (n >= 2 * PIECE_CHARS) {
+  for (const char* p = szText; *p != '\0'; p++) {
+    n += pfnPut(*p, szPiece + n);
+    if (n >= PIECE_CHARS) {
       szPiece[n] = '\0';
       Trace("%s", szPiece);
       n = 0;
     }
   }
   szPiece[n] = '\0';
-  Trace("%s\"]\n", szPiece);
+  Trace("%s%s", szPiece, szClose);
 }
 
-// A comment in braces; a closing brace inside would end it early.
-void TraceComment(const char* szText) {
-  char szPiece[PIECE_CHARS + 1];
+// A tag value escapes backslash and double quote as PGN asks.
+std::size_t PutTagChar(char c, char* pOut) {
   std::size_t n = 0;
+  if (c == '\\' || c == '"') pOut[n++] = '\\';
+  pOut[n++] = PrintableChar(c);
+  return n;
+}
+
+// In a comment in braces a closing brace would end it early.
+std::size_t PutCommentChar(char c, char* pOut) {
+  *pOut = (c == '}') ? ')' : PrintableChar(c);
+  return 1;
+}
+
+// Prints `[Name "value"]`.
+void TraceTag(const char* szName, const char* szValue) {
+  Trace("[%s \"", szName);
+  TraceInPieces(szValue, PutTagChar, "\"]\n");
+}
+
+void TraceComment(const char* szText) {
   Trace("{");
-  for (const char* p = szText; *p != '\0'; p++) {
-    szPiece[n++] = (*p == '}') ? ')' : PrintableChar(*p);
-    if (n == PIECE_CHARS) {
-      szPiece[n] = '\0';
-      Trace("%s", szPiece);
-      n = 0;
-    }
-  }
-  szPiece[n] = '\0';
-  Trace("%s}\n", szPiece);
+  TraceInPieces(szText, PutCommentChar, "}\n");
 }
 
 const char* ResultText(INT eResult) {

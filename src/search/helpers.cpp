@@ -125,7 +125,7 @@ ULONG HelperThreadLoop(ULONG uIndex) {
         uPeriodStart = uNow;
       }
       if (HelpersMustEnd() && LeavePool(pHelper)) break;
-      CpuRelax();
+      CpuRelax(uPolls);
       continue;
     }
 

@@ -96,6 +96,20 @@ void CountCutoff(SEARCHER_THREAD_CONTEXT* ctx, ULONG uMade) {
   if (uMade == 1) ctx->sCounters.uBetaCutoffsOnFirstMove++;
 }
 
+// A move whose score s beat alpha: true when it also reaches beta (a
+// cut-off, counted); otherwise its line becomes the node's variation, is
+// stored as exact and raises alpha.
+bool CutoffOrNewBest(SEARCHER_THREAD_CONTEXT* ctx, MOVE mv, INT s, INT* piAlpha, INT iBeta, ULONG uMade) {
+  if (s >= iBeta) {
+    CountCutoff(ctx, uMade);
+    return true;
+  }
+  UpdatePV(ctx, mv);
+  StoreExactScore(&ctx->sPosition, s, 0, mv, 0);
+  *piAlpha = s;
+  return false;
+}
+
 }  // namespace
 
 INT QSearch(SEARCHER_THREAD_CONTEXT* ctx, INT iAlpha, INT iBeta) {
@@ -151,13 +165,7 @@ INT QSearch(SEARCHER_THREAD_CONTEXT* ctx, INT iAlpha, INT iBeta) {
       iBest = s;
       info->mvBest = mv;
       if (s > iAlpha) {
-        if (s >= iBeta) {
-          CountCutoff(ctx, uMade);
-          return s;
-        }
-        UpdatePV(ctx, mv);
-        StoreExactScore(pos, s, 0, mv, 0);
-        iAlpha = s;
+        if (CutoffOrNewBest(ctx, mv, s, &iAlpha, iBeta, uMade)) return s;
         if (s < MATE_SCORE_BOUND) M = Futility(s, iStatic, ctx->iPositional);
       }
     }
@@ -169,7 +177,6 @@ INT QSearch(SEARCHER_THREAD_CONTEXT* ctx, INT iAlpha, INT iBeta) {
 INT QSearchMoveLoop(SEARCHER_THREAD_CONTEXT* ctx, INT iAlpha, INT iBeta) {
   const ULONG p = ctx->uPly;
   PLY_INFO* info = &ctx->rgPlyInfo[p];
-  POSITION* pos = &ctx->sPosition;
 
   const INT iStatic = StaticEstimate(ctx, iAlpha, iBeta, true);
   const INT M = iAlpha >= MATE_SCORE_BOUND ? 0 : Futility(iAlpha, iStatic, ctx->iPositional);
@@ -198,14 +205,8 @@ INT QSearchMoveLoop(SEARCHER_THREAD_CONTEXT* ctx, INT iAlpha, INT iBeta) {
     const INT s = SearchChild(ctx, iAlpha, iBeta);
     UnmakeMove(ctx, mv);
     if (s > iAlpha) {
-      if (s >= iBeta) {
-        CountCutoff(ctx, uMade);
-        return s;
-      }
+      if (CutoffOrNewBest(ctx, mv, s, &iAlpha, iBeta, uMade)) return s;
       info->mvBest = mv;
-      UpdatePV(ctx, mv);
-      StoreExactScore(pos, s, 0, mv, 0);
-      iAlpha = s;
       iBest = s;
     }
     if (Abandoned(ctx)) break;
@@ -257,15 +258,7 @@ INT QSearchInCheck(SEARCHER_THREAD_CONTEXT* ctx, INT iAlpha, INT iBeta) {
     if (s > iBest) {
       iBest = s;
       info->mvBest = mv;
-      if (s > iAlpha) {
-        if (s >= iBeta) {
-          CountCutoff(ctx, uMade);
-          return s;
-        }
-        UpdatePV(ctx, mv);
-        StoreExactScore(pos, s, 0, mv, 0);
-        iAlpha = s;
-      }
+      if (s > iAlpha && CutoffOrNewBest(ctx, mv, s, &iAlpha, iBeta, uMade)) return s;
     }
   }
   return iBest;

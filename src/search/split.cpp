@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <thread>
 
 #include "board/generate.h"
 #include "board/move.h"
@@ -65,10 +66,16 @@ bool SplitTerminated(const SPLIT_INFO* pSplit) {
   return std::atomic_ref<FLAG>(const_cast<FLAG&>(pSplit->fTerminate)).load(std::memory_order_relaxed) != 0;
 }
 
-void CpuRelax() {
+void CpuRelax(ULONG uSpin) {
 #if defined(__x86_64__) || defined(__i386__)
   __builtin_ia32_pause();
 #endif
+  // On a machine with more runnable threads than processors, a spinning
+  // thread can hold the processor that the thread it waits for needs: a
+  // master waiting for a helper that is not running made eight threads
+  // slower than one in our measurements.  Offering the processor now and
+  // then costs nothing when no one else wants it.
+  if (uSpin % SPINS_PER_YIELD == SPINS_PER_YIELD - 1) std::this_thread::yield();
 }
 
 void SetSplitRootPosition(const POSITION* pos) {
@@ -168,7 +175,7 @@ INT StartSplit(SEARCHER_THREAD_CONTEXT* ctx, INT* piAlpha, INT iBeta, INT* piBes
   // Every helper must be out before the record can be freed or reused,
   // whatever else happens (also on the exit flag).  Taking the lock once
   // afterwards waits for the last leaver's release.
-  while (SplitThreadCount(pSplit, std::memory_order_acquire) != 1) CpuRelax();
+  for (ULONG uSpin = 0; SplitThreadCount(pSplit, std::memory_order_acquire) != 1; uSpin++) CpuRelax(uSpin);
   AcquireSpinLock(&pSplit->uLock);
   ReleaseSpinLock(&pSplit->uLock);
 

@@ -21,7 +21,8 @@
 // Outside the score range, and distinct from INVALID_SCORE (an abort).
 #define SPLIT_DECLINED ((INT)0x8001)
 // HELPER_THREAD.iSplitIndex of a helper waiting for work, and of one that
-// has seen the exit flag and will take no more.
+// has seen the exit flag and will take no more (it stays counted among the
+// idle helpers, so that quit's wait for idle helpers ends).
 #define HELPER_IDLE (-1)
 #define HELPER_ENDING (-2)
 

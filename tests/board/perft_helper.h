@@ -3,6 +3,8 @@
 // (every node counted, leaves apart), as the engine's perft command counts.
 #pragma once
 
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -13,15 +15,33 @@
 #include "platform/posix.h"
 #include "board/context.h"
 #include "board_tables.h"
+#include "context_ptr.h"
 
 namespace perft {
 
 using board_test::EnsureBoardTables;
 
-struct ContextDeleter {
-  void operator()(SEARCHER_THREAD_CONTEXT* ctx) const { SystemFreeMemory(ctx); }
-};
-using ContextPtr = std::unique_ptr<SEARCHER_THREAD_CONTEXT, ContextDeleter>;
+// The six positions whose perft counts are published and widely checked.
+inline constexpr const char* kStart = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+inline constexpr const char* kKiwipete = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+inline constexpr const char* kPos3 = "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1";
+inline constexpr const char* kPos4 = "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1";
+inline constexpr const char* kPos5 = "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8";
+inline constexpr const char* kPos6 = "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10";
+
+#ifndef VANTREL_LONG_TESTS
+#define VANTREL_LONG_TESTS 0
+#endif
+
+// The deep cases run when the build registers them or VANTREL_LONG_TESTS=1.
+inline bool LongTestsEnabled() {
+  if (VANTREL_LONG_TESTS) return true;
+  const char* sz = std::getenv("VANTREL_LONG_TESTS");
+  return sz != nullptr && std::strcmp(sz, "1") == 0;
+}
+
+using board_test::ContextDeleter;
+using board_test::ContextPtr;
 
 // A whole zeroed context from the heap (it is far too big for a stack),
 // set up with the light initialiser.  Null when the FEN is refused.
@@ -29,7 +49,7 @@ inline ContextPtr NewContext(const std::string& fen) {
   EnsureBoardTables();
   POSITION pos{};
   if (!FenToPosition(&pos, fen.c_str())) return nullptr;
-  ContextPtr ctx(static_cast<SEARCHER_THREAD_CONTEXT*>(SystemAllocateMemory(sizeof(SEARCHER_THREAD_CONTEXT))));
+  ContextPtr ctx = board_test::AllocateContext();
   InitializeSearcherContext(&pos, ctx.get());
   return ctx;
 }

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -22,18 +21,13 @@
 
 namespace {
 
-bool LongTestsEnabled() {
-  if (VANTREL_LONG_TESTS) return true;
-  const char* sz = std::getenv("VANTREL_LONG_TESTS");
-  return sz != nullptr && std::strcmp(sz, "1") == 0;
-}
-
-const char* const kStart = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-const char* const kKiwipete = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
-const char* const kPos3 = "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1";
-const char* const kPos4 = "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1";
-const char* const kPos5 = "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8";
-const char* const kPos6 = "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10";
+using perft::kKiwipete;
+using perft::kPos3;
+using perft::kPos4;
+using perft::kPos5;
+using perft::kPos6;
+using perft::kStart;
+using perft::LongTestsEnabled;
 
 struct PerftCase {
   const char* szName;

@@ -11,6 +11,7 @@
 #include "board/generate.h"
 #include "board/threat_table.h"
 #include "perft_helper.h"
+#include "threat_entry.h"
 #include "board/context.h"
 
 namespace {
@@ -50,11 +51,7 @@ class ScoreTest : public ::testing::Test {
  protected:
   void TearDown() override { ClearThreatTable(); }
   static void NoteThreat(const POSITION* pos, ULONG uColor, COOR c) {
-    const UINT64 key = ThreatTableKey(pos);
-    THREAT_ENTRY& e = g_ThreatTable[ThreatTableIndex(key)];
-    e.sig = key;
-    e.cThreatened[BLACK] = e.cThreatened[WHITE] = ILLEGAL_COORD;
-    e.cThreatened2[BLACK] = e.cThreatened2[WHITE] = ILLEGAL_COORD;
+    THREAT_ENTRY& e = board_test::ClaimThreatEntry(pos);
     e.cThreatened[uColor] = static_cast<UCHAR>(c);
     e.uNumThreatened[uColor] = 1;
   }

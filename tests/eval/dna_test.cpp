@@ -232,15 +232,9 @@ TEST_F(DnaTest, ReadMissingFileReportsAndChangesNothing) {
 // Sources that never end or block: each is refused at once, weights kept.
 TEST_F(DnaTest, EndlessOrBlockingSourcesAreRefused) {
   const std::vector<INT> before = CurrentWeights();
-  const std::string device = PathOf("zero");
-  const bool fDevice = special_files::MakeMemoryDevice(device, special_files::kZeroMinor);
-  const std::string fifo = PathOf("fifo");
-  ASSERT_TRUE(special_files::MakeFifo(fifo));
-  for (const std::string& path : {device, fifo}) {
-    if (path == device && !fDevice) {
-      std::printf("note: no device node made here; the /dev/zero case is skipped\n");
-      continue;
-    }
+  std::vector<std::string> paths;
+  ASSERT_TRUE(special_files::MakeEndlessAndBlockingSources(m_dir.string(), &paths));
+  for (const std::string& path : paths) {
     SCOPED_TRACE(path);
     testing::internal::CaptureStdout();
     EXPECT_EQ(ReadEvalDnaFile(path.c_str()), 0u);

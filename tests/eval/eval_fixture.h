@@ -14,6 +14,7 @@
 
 #include "board/board_tables.h"
 #include "board/context.h"
+#include "board/context_ptr.h"
 #include "board/fen.h"
 #include "eval/eval.h"
 #include "eval/threat.h"
@@ -27,14 +28,12 @@ inline void EnsureTables() {
   std::call_once(s_once, [] { ClearThreatTable(); });
 }
 
-struct ContextDeleter {
-  void operator()(SEARCHER_THREAD_CONTEXT* ctx) const { SystemFreeMemory(ctx); }
-};
-using ContextPtr = std::unique_ptr<SEARCHER_THREAD_CONTEXT, ContextDeleter>;
+using board_test::ContextDeleter;
+using board_test::ContextPtr;
 
 inline ContextPtr NewContext() {
   EnsureTables();
-  return ContextPtr(static_cast<SEARCHER_THREAD_CONTEXT*>(SystemAllocateMemory(sizeof(SEARCHER_THREAD_CONTEXT))));
+  return board_test::AllocateContext();
 }
 
 // Prepares ctx fully (caches cleared) from the FEN; false when it is refused.

@@ -78,6 +78,8 @@ TEST_P(BestmoveThreads, TurnsTheMiddleGameIntoScriptLines) {
   EXPECT_EQ(played[0], "gmmove Nc4");
   EXPECT_EQ(played[1], "gmmove Nxc4");
   ASSERT_EQ(chosen.size(), 2u);
+  // Every search has a move, also when the timer cut its last pass short.
+  for (const std::string& c : chosen) EXPECT_NE(c, "solution (null)");
   e.Send("quit");
   EXPECT_EQ(e.WaitForExit(), 0);
 }

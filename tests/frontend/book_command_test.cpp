@@ -117,7 +117,7 @@ TEST(BookCommandTest, ImportChecksTheFileThenBuildsAndLists) {
 
 }
 
-bool IsMoveLine(const std::string& s) { return s.rfind("move ", 0) == 0; }
+using session_test::IsMoveLine;
 
 TEST(BookCommandTest, EnginePlaysItsBookMoveAndAnnouncesIt) {
   TempDirectory dir;

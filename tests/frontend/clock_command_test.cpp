@@ -5,24 +5,14 @@
 #include <string>
 
 #include "board/options.h"
-#include "frontend/input.h"
-#include "frontend/mainloop.h"
-#include "frontend/startup.h"
-#include "platform/posix.h"
+#include "engine_fixture.h"
 
 namespace {
 
-class ClockCommandTest : public ::testing::Test {
+class ClockCommandTest : public engine_test::EngineTest {
  protected:
-  static void SetUpTestSuite() {
-    ASSERT_TRUE(SystemDependentInitialization());
-    char szProg[] = "vantrel", szLog[] = "--logfile", szNone[] = "-";
-    char* argv[] = {szProg, szLog, szNone, nullptr};
-    InitializeEngine(3, argv);
-    _InitInputSystemCommonCode();
-  }
   void SetUp() override {
-    while (char* sz = DequeueInputLine()) SystemFreeMemory(sz);
+    EngineTest::SetUp();
     g_Options.ComputerTimeRemainingSec = 600;
     g_Options.OpponentTimeRemainingSec = 600;
     g_Options.MovesPerTimePeriod = 0;
@@ -31,12 +21,6 @@ class ClockCommandTest : public ::testing::Test {
     g_Options.eGameSpeed = 0;
     g_Options.SearchDepthLimit = 63;
     g_Options.uSearchNodeLimit = 0;
-  }
-  static std::string Run(const std::string& line) {
-    QueueInputLine(line.c_str());
-    ::testing::internal::CaptureStdout();
-    ParseUserInput(FALSE);
-    return ::testing::internal::GetCapturedStdout();
   }
 };
 

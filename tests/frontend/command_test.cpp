@@ -16,6 +16,7 @@
 #include "frontend/input.h"
 #include "frontend/mainloop.h"
 #include "board/options.h"
+#include "engine_fixture.h"
 #include "frontend/startup.h"
 #include "game/gamelist.h"
 #include "platform/posix.h"
@@ -23,12 +24,7 @@
 
 namespace {
 
-std::vector<std::string> Lines(const std::string& s) {
-  std::vector<std::string> v;
-  std::istringstream in(s);
-  for (std::string l; std::getline(in, l);) v.push_back(l);
-  return v;
-}
+using engine_test::Lines;
 
 std::string Fen() {
   char* sz = PositionToFen(&g_RootPosition);
@@ -58,33 +54,14 @@ bool MatchesWithNumber(const std::string& sLine, const std::string& szBefore,
 
 ULONG Flags() { return std::atomic_ref<ULONG>(g_MoveTimer.bvFlags).load(); }
 
-class CommandTest : public ::testing::Test {
+class CommandTest : public engine_test::EngineTest {
  protected:
-  static void SetUpTestSuite() {
-    ASSERT_TRUE(SystemDependentInitialization());
-    char szProg[] = "vantrel", szLog[] = "--logfile", szNone[] = "-";
-    char* argv[] = {szProg, szLog, szNone, nullptr};
-    InitializeEngine(3, argv);
-    _InitInputSystemCommonCode();
-  }
   void SetUp() override {
-    while (char* sz = DequeueInputLine()) SystemFreeMemory(sz);
-    g_Options.PostLines = 0;
-    g_Options.Xboard = 0;
+    EngineTest::SetUp();
     g_Options.StatusLine = 1;
     g_Options.PonderingNow = 0;
     g_Options.MoveToPonder.uMove = 0;
-    g_Options.ePlayMode = MODE_FORCE;
-    std::atomic_ref<ULONG>(g_MoveTimer.bvFlags).store(0);
-    ASSERT_TRUE(ResetGameToStart());
     SetComputerPlayer();
-  }
-  // Runs one line as the idle main loop would and returns what it printed.
-  static std::string Run(const std::string& line) {
-    QueueInputLine(line.c_str());
-    ::testing::internal::CaptureStdout();
-    ParseUserInput(FALSE);
-    return ::testing::internal::GetCapturedStdout();
   }
   // The same line as the clock check hands it over during a search.
   static std::string RunSearching(const std::string& line) {

@@ -168,15 +168,9 @@ TEST_F(EvalDnaCommandTest, WidestLoadableWeightsDumpAndWrite) {
 
 // A device that never ends and a FIFO without a writer are refused at once.
 TEST_F(EvalDnaCommandTest, EndlessOrBlockingSourcesAreRefused) {
-  const std::string device = PathOf("zero");
-  const bool fDevice = special_files::MakeMemoryDevice(device, special_files::kZeroMinor);
-  const std::string fifo = PathOf("fifo");
-  ASSERT_TRUE(special_files::MakeFifo(fifo));
-  for (const std::string& path : {device, fifo}) {
-    if (path == device && !fDevice) {
-      std::printf("note: no device node made here; the /dev/zero case is skipped\n");
-      continue;
-    }
+  std::vector<std::string> paths;
+  ASSERT_TRUE(special_files::MakeEndlessAndBlockingSources(m_dir.string(), &paths));
+  for (const std::string& path : paths) {
     SCOPED_TRACE(path);
     EXPECT_EQ(Run({"evaldna", "read", path}).console,
               "Failed to open file \"" + path + "\"\nError reading dna file.\n");

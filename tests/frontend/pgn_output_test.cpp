@@ -25,7 +25,7 @@ TEST(PgnOutputTest, ResultPrintsTheGameOnlyOutsideForceMode) {
 
   e.Send("new");
   e.Send("e2e4");
-  e.WaitFor([](const std::string& s) { return s.rfind("move ", 0) == 0; });
+  e.WaitFor(session_test::IsMoveLine);
   e.Send("result 0-1 {resigns}");
   const std::vector<std::string> v = e.Sync();
   EXPECT_TRUE(Contains(v, "[Event \"Computer Chess Game\"]"));

@@ -179,4 +179,7 @@ inline bool StartsWith(const std::string& s, const std::string& prefix) {
   return s.compare(0, prefix.size(), prefix) == 0;
 }
 
+// The engine's own move, as an interface reads it.
+inline bool IsMoveLine(const std::string& s) { return StartsWith(s, "move "); }
+
 }  // namespace session_test

@@ -18,7 +18,7 @@ using session_test::Contains;
 using session_test::EngineSession;
 using session_test::StartsWith;
 
-bool IsMoveLine(const std::string& s) { return StartsWith(s, "move "); }
+using session_test::IsMoveLine;
 
 std::string FenBoardSideCastle(const std::string& sLine) {
   // "Current board FEN is: <board> <side> <castling> ..."

@@ -17,7 +17,7 @@ using session_test::Contains;
 using session_test::EngineSession;
 using session_test::StartsWith;
 
-bool IsMoveLine(const std::string& s) { return StartsWith(s, "move "); }
+using session_test::IsMoveLine;
 
 // depth, score, centiseconds, nodes, then the variation (or FL --).
 const std::regex kThinkingLine(R"( ?\d+ +-?\d+ +\d+ \d+ +\S.*)");

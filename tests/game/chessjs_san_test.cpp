@@ -20,7 +20,7 @@
 #include "board/options.h"
 #include "game/gamelist.h"
 #include "platform/posix.h"
-#include "board/board_tables.h"
+#include "game_fixture.h"
 
 namespace {
 
@@ -56,17 +56,7 @@ std::string Squares(MOVE mv) {
   return s;
 }
 
-class ForeignSanTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    ASSERT_TRUE(SystemDependentInitialization());
-    board_test::EnsureBoardTables();
-  }
-  void SetUp() override {
-    std::memset(static_cast<void*>(&g_Options), 0, sizeof(g_Options));
-    g_Options.ePlayMode = MODE_FORCE;
-  }
-};
+using ForeignSanTest = game_test::GameRecordTest;
 
 TEST_F(ForeignSanTest, EveryMoveOfGamesWrittenByChessJsIsReadAsWritten) {
   const std::vector<ForeignGame> games = LoadGames();

@@ -13,7 +13,7 @@
 #include "board/options.h"
 #include "game/gamelist.h"
 #include "platform/posix.h"
-#include "board/board_tables.h"
+#include "game_fixture.h"
 
 namespace {
 
@@ -42,17 +42,8 @@ ULONG MoveCount() {
   return n;
 }
 
-class GameTest : public ::testing::Test {
+class GameTest : public game_test::GameRecordTest {
  protected:
-  static void SetUpTestSuite() {
-    ASSERT_TRUE(SystemDependentInitialization());
-    board_test::EnsureBoardTables();
-  }
-  void SetUp() override {
-    std::memset(static_cast<void*>(&g_Options), 0, sizeof(g_Options));
-    g_Options.ePlayMode = MODE_FORCE;
-    ASSERT_TRUE(ResetGameToStart());
-  }
   // Plays a move given in coordinate notation; false when refused.
   static bool Play(const char* szMove) {
     MOVE mv = CoordinateToMove(szMove, &g_RootPosition);

@@ -18,6 +18,7 @@
 #include "board/fen.h"
 #include "board/movetext.h"
 #include "board/options.h"
+#include "game/game_fixture.h"
 #include "game/gamelist.h"
 #include "game/pgn.h"
 #include "platform/child_process.h"
@@ -83,16 +84,10 @@ inline bool UnpackWcc(const std::string& sPath) {
   return std::system(sCommand.c_str()) == 0;
 }
 
-class PgnTest : public ::testing::Test {
+class PgnTest : public game_test::GameRecordTest {
  protected:
-  static void SetUpTestSuite() {
-    ASSERT_TRUE(SystemDependentInitialization());
-    board_test::EnsureBoardTables();
-  }
   void SetUp() override {
-    std::memset(static_cast<void*>(&g_Options), 0, sizeof(g_Options));
-    g_Options.ePlayMode = MODE_FORCE;
-    ASSERT_TRUE(ResetGameToStart());
+    GameRecordTest::SetUp();
     ASSERT_FALSE(dir_.Path().empty());
   }
   std::string Path(const std::string& sName) const { return dir_ / sName; }

@@ -8,7 +8,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 namespace special_files {
 
@@ -32,5 +34,21 @@ inline bool MakeMemoryDevice(const std::string& sPath, unsigned uMinor) {
 }
 
 inline bool MakeFifo(const std::string& sPath) { return mkfifo(sPath.c_str(), 0666) == 0; }
+
+// A source that never ends (a zero device, where this process may make one)
+// and one that blocks a reader (a FIFO without a writer), made in sDir and
+// added to *pPaths; false when not even the FIFO could be made.
+inline bool MakeEndlessAndBlockingSources(const std::string& sDir, std::vector<std::string>* pPaths) {
+  const std::string sDevice = sDir + "/zero";
+  if (MakeMemoryDevice(sDevice, kZeroMinor)) {
+    pPaths->push_back(sDevice);
+  } else {
+    std::printf("note: no device node made here; the /dev/zero case is skipped\n");
+  }
+  const std::string sFifo = sDir + "/fifo";
+  if (!MakeFifo(sFifo)) return false;
+  pPaths->push_back(sFifo);
+  return true;
+}
 
 }  // namespace special_files

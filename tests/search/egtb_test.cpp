@@ -167,47 +167,13 @@ INT ScoreFromChildren(SEARCHER_THREAD_CONTEXT* ctx) {
   return iBest;
 }
 
-std::string RandomFen(std::mt19937* pRandom, char cPiece, FLAG fBlackToMove) {
-  char rgBoard[64];
-  std::memset(rgBoard, 0, sizeof(rgBoard));
-  const char rgPieces[3] = {'K', 'k', cPiece};
-  for (const char c : rgPieces) {
-    while (true) {
-      const ULONG q = (*pRandom)() % 64;
-      const ULONG uRow = q / 8;
-      if (rgBoard[q] != 0) continue;
-      if ((c == 'P' || c == 'p') && (uRow == 0 || uRow == 7)) continue;
-      rgBoard[q] = c;
-      break;
-    }
-  }
-  std::string fen;
-  for (ULONG r = 0; r < 8; r++) {
-    ULONG uEmpty = 0;
-    for (ULONG f = 0; f < 8; f++) {
-      const char c = rgBoard[r * 8 + f];
-      if (c == 0) {
-        uEmpty++;
-        continue;
-      }
-      if (uEmpty) fen += static_cast<char>('0' + uEmpty);
-      uEmpty = 0;
-      fen += c;
-    }
-    if (uEmpty) fen += static_cast<char>('0' + uEmpty);
-    if (r < 7) fen += '/';
-  }
-  fen += fBlackToMove ? " b - - 0 1" : " w - - 0 1";
-  return fen;
-}
-
 // Every 3-men material, each side to move, the strong side white and black.
 TEST_F(EgtbTest, ScoresAgreeWithTheChildren) {
   std::mt19937 random(20261226);
   ULONG uChecked = 0;
   for (const char cPiece : {'Q', 'q', 'R', 'r', 'P', 'p', 'B', 'n'}) {
     for (ULONG i = 0; i < 60; i++) {
-      const std::string fen = RandomFen(&random, cPiece, i & 1);
+      const std::string fen = search_test::RandomThreeMenFen(&random, cPiece, i & 1);
       SEARCHER_THREAD_CONTEXT* ctx = search_test::SharedContext();
       POSITION pos{};
       if (!FenToPosition(&pos, fen.c_str())) continue;  // kings touching, side not to move in check
@@ -228,7 +194,7 @@ TEST_F(EgtbTest, ConcurrentProbesAgree) {
   std::vector<INT> expected;
   SEARCHER_THREAD_CONTEXT* ctx = search_test::SharedContext();
   while (positions.size() < 120) {
-    const std::string fen = RandomFen(&random, "QrPq"[positions.size() % 4], positions.size() & 1);
+    const std::string fen = search_test::RandomThreeMenFen(&random, "QrPq"[positions.size() % 4], positions.size() & 1);
     POSITION pos{};
     if (!FenToPosition(&pos, fen.c_str())) continue;
     ctx->sPosition = pos;

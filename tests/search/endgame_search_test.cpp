@@ -105,41 +105,6 @@ TEST_F(EndgameSearchTest, CaptureIntoTheTable) {
   EXPECT_EQ(r.iScore, -iAfter - 1) << "a win one ply further away";
 }
 
-}  // namespace
-
-#include <random>
-
-namespace {
-
-std::string RandomThreeMen(std::mt19937* pRandom, char cPiece, bool fBlackToMove) {
-  char rgBoard[64] = {};
-  for (const char c : {'K', 'k', cPiece}) {
-    while (true) {
-      const ULONG q = (*pRandom)() % 64;
-      if (rgBoard[q] != 0) continue;
-      rgBoard[q] = c;
-      break;
-    }
-  }
-  std::string fen;
-  for (ULONG r = 0; r < 8; r++) {
-    ULONG uEmpty = 0;
-    for (ULONG f = 0; f < 8; f++) {
-      const char c = rgBoard[r * 8 + f];
-      if (c == 0) {
-        uEmpty++;
-        continue;
-      }
-      if (uEmpty) fen += static_cast<char>('0' + uEmpty);
-      uEmpty = 0;
-      fen += c;
-    }
-    if (uEmpty) fen += static_cast<char>('0' + uEmpty);
-    if (r < 7) fen += '/';
-  }
-  return fen + (fBlackToMove ? " b - - 0 1" : " w - - 0 1");
-}
-
 // Random positions of the piece endings, either colour stronger, either
 // side to move: the search's score is the table's, and its move keeps the
 // table's result.
@@ -148,7 +113,7 @@ TEST_F(EndgameSearchTest, RandomPieceEndingsFollowTheTables) {
   ULONG uChecked = 0;
   for (const char cPiece : {'Q', 'q', 'R', 'r', 'B', 'n'}) {
     for (ULONG i = 0; i < 24; i++) {
-      const std::string fen = RandomThreeMen(&random, cPiece, i & 1);
+      const std::string fen = search_test::RandomThreeMenFen(&random, cPiece, i & 1);
       ResetEngine();
       ContextPtr ctx = NewContext(fen);
       if (ctx == nullptr) continue;  // kings touching, or the side not to move in check

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "board/context.h"
+#include "board/context_ptr.h"
 #include "board/options.h"
 #include "platform/posix.h"
 #include "search/hash.h"
@@ -18,14 +19,9 @@
 
 namespace {
 
-struct ContextDeleter {
-  void operator()(SEARCHER_THREAD_CONTEXT* ctx) const { SystemFreeMemory(ctx); }
-};
-using ContextPtr = std::unique_ptr<SEARCHER_THREAD_CONTEXT, ContextDeleter>;
+using board_test::ContextPtr;
 
-ContextPtr NewContext() {
-  return ContextPtr(static_cast<SEARCHER_THREAD_CONTEXT*>(SystemAllocateMemory(sizeof(SEARCHER_THREAD_CONTEXT))));
-}
+ContextPtr NewContext() { return board_test::AllocateContext(); }
 
 // A position that only carries a key: the table looks at nothing else.
 POSITION Keyed(ULONG uHigh, ULONG uLow) {

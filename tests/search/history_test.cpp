@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "board/context.h"
+#include "board/context_ptr.h"
 #include "platform/posix.h"
 #include "search/history.h"
 
@@ -102,13 +103,8 @@ TEST_F(HistoryTest, SaturatedStatisticsAreHalved) {
   EXPECT_EQ(ReadCutoffStats(kNf3).uTries, 51u);
 }
 
-struct ContextDeleter {
-  void operator()(SEARCHER_THREAD_CONTEXT* ctx) const { SystemFreeMemory(ctx); }
-};
-
 TEST_F(HistoryTest, KillerSlots) {
-  std::unique_ptr<SEARCHER_THREAD_CONTEXT, ContextDeleter> owner(
-      static_cast<SEARCHER_THREAD_CONTEXT*>(SystemAllocateMemory(sizeof(SEARCHER_THREAD_CONTEXT))));
+  board_test::ContextPtr owner = board_test::AllocateContext();
   SEARCHER_THREAD_CONTEXT* ctx = owner.get();
   ctx->uPly = 3;
   const MOVE kRefutation = Quiet(0x10, 0x20, BLACK_PAWN);
@@ -143,8 +139,7 @@ TEST_F(HistoryTest, KillerSlots) {
 }
 
 TEST_F(HistoryTest, QuietMovesBeforeTheBestAreDebited) {
-  std::unique_ptr<SEARCHER_THREAD_CONTEXT, ContextDeleter> owner(
-      static_cast<SEARCHER_THREAD_CONTEXT*>(SystemAllocateMemory(sizeof(SEARCHER_THREAD_CONTEXT))));
+  board_test::ContextPtr owner = board_test::AllocateContext();
   SEARCHER_THREAD_CONTEXT* ctx = owner.get();
   ctx->uPly = 1;
   MOVE_STACK& stack = ctx->sMoveStack;

@@ -15,15 +15,9 @@ namespace {
 
 using search_test::ContextPtr;
 using search_test::NewContextAtPly1;
-using search_test::ResetEngine;
 
-class NullMoveTest : public ::testing::Test {
+class NullMoveTest : public search_test::DepthSixTest {
  protected:
-  void SetUp() override {
-    ResetEngine();
-    SetIterationTables(6);
-  }
-  void TearDown() override { ResetEngine(); }
 
   struct RESULT {
     FLAG fReturn;

@@ -1,10 +1,12 @@
 // The engine's own search with helper threads: positions with one clear
 // solution give the same best move and, for mates, the same mate distance
-// with 1, 2, 4 and 8 searcher threads.
+// with 1, 2, 4 and 8 searcher threads; other positions a legal move and a
+// score that no abandoned split point has leaked into.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "board/movetext.h"
 #include "search/split.h"
 #include "root_driver.h"
 
@@ -68,6 +70,35 @@ TEST_F(ParallelSearchTest, SameSolutionWithOneToEightThreads) {
       if (uThreads > 1) {
         EXPECT_GT(ctx->sCounters.uSplitCount, 0u);
       }
+      CleanupHelperThreads();
+    }
+  }
+}
+
+// Quiet middlegames and an endgame without a mate in sight.
+const char* const g_OpenPositions[] = {
+    "rnbqkb1r/p3pppp/1p6/2ppP3/3N4/2P5/PPP1QPPP/R1B1KB1R w KQkq - 0 1",
+    "2r2rk1/1bqnbpp1/1p1ppn1p/pP6/N1P1P3/P2B1N1P/1B2QPP1/R2R2K1 b - - 0 1",
+    "4b3/p3kp2/6p1/3pP2p/2pP1P2/4K1P1/P3N2P/8 w - - 0 1",
+};
+
+TEST_F(ParallelSearchTest, OtherPositionsGiveALegalMoveAndASoundScore) {
+  for (const char* szFen : g_OpenPositions) {
+    for (ULONG uThreads : {2u, 8u}) {
+      SCOPED_TRACE(std::string(szFen) + " with " + std::to_string(uThreads) + " threads");
+      search_test::ResetEngine(1u << 18);
+      g_Options.uSearcherThreads = uThreads;
+      InitializeParallelSearch();
+      search_test::ContextPtr ctx = search_test::NewContext(szFen);
+      ASSERT_NE(ctx, nullptr);
+      SetSplitRootPosition(&ctx->sPosition);
+      const search_test::ROOT_RESULT r = search_test::SearchRoot(ctx.get(), 8);
+      EXPECT_FALSE(r.fStopped);
+      EXPECT_GT(ctx->sCounters.uSplitCount, 0u);
+      EXPECT_GT(r.iScore, -MATE_SCORE_BOUND);
+      EXPECT_LT(r.iScore, MATE_SCORE_BOUND);
+      EXPECT_EQ(ctx->uPly, 0u);
+      EXPECT_TRUE(MakeMatchingLegalMove(ctx.get(), r.mvBest)) << MoveText(r.mvBest);
       CleanupHelperThreads();
     }
   }

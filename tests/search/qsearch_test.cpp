@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "board/threat_table.h"
+#include "board/threat_entry.h"
 #include "eval/eval.h"
 #include "search_fixture.h"
 
@@ -11,26 +11,16 @@ namespace {
 
 using search_test::ContextPtr;
 using search_test::NewContextAtPly1;
-using search_test::ResetEngine;
 
-class QSearchTest : public ::testing::Test {
+class QSearchTest : public search_test::DepthSixTest {
  protected:
-  void SetUp() override {
-    ResetEngine();
-    SetIterationTables(6);
-  }
-  void TearDown() override { ResetEngine(); }
   // The static score as the quiescence search computes it.
   static INT Static(const char* szFen) {
     ContextPtr ctx = NewContextAtPly1(szFen);
     return Eval(ctx.get(), -INFINITY_SCORE, INFINITY_SCORE);
   }
   static void NoteThreats(const POSITION* pos, ULONG uColor, ULONG uCount) {
-    const UINT64 key = ThreatTableKey(pos);
-    THREAT_ENTRY& e = g_ThreatTable[ThreatTableIndex(key)];
-    e.sig = key;
-    e.cThreatened[BLACK] = e.cThreatened[WHITE] = ILLEGAL_COORD;
-    e.cThreatened2[BLACK] = e.cThreatened2[WHITE] = ILLEGAL_COORD;
+    THREAT_ENTRY& e = board_test::ClaimThreatEntry(pos);
     e.uNumThreatened[uColor] = static_cast<UCHAR>(uCount);
   }
 };

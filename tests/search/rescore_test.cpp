@@ -12,15 +12,9 @@ namespace {
 
 using search_test::ContextPtr;
 using search_test::NewContextAtPly1;
-using search_test::ResetEngine;
 
-class RescoreTest : public ::testing::Test {
+class RescoreTest : public search_test::DepthSixTest {
  protected:
-  void SetUp() override {
-    ResetEngine();
-    SetIterationTables(6);
-  }
-  void TearDown() override { ResetEngine(); }
 
   static std::vector<INT> Scores(const SEARCHER_THREAD_CONTEXT* ctx) {
     std::vector<INT> v;

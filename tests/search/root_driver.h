@@ -11,6 +11,7 @@
 #include <string>
 
 #include "../board/board_tables.h"
+#include "../board/perft_helper.h"
 #include "board/context.h"
 #include "board/fen.h"
 #include "board/generate.h"
@@ -27,10 +28,9 @@
 
 namespace search_test {
 
-struct ContextDeleter {
-  void operator()(SEARCHER_THREAD_CONTEXT* ctx) const { SystemFreeMemory(ctx); }
-};
-using ContextPtr = std::unique_ptr<SEARCHER_THREAD_CONTEXT, ContextDeleter>;
+using board_test::ContextDeleter;
+using board_test::ContextPtr;
+using perft::MoveText;
 
 // Everything a search reads besides its context, reset to the state of a
 // fresh engine: tables, history, an empty transposition table of the given
@@ -57,7 +57,7 @@ inline ContextPtr NewContext(const std::string& fen) {
   board_test::EnsureBoardTables();
   POSITION pos{};
   if (!FenToPosition(&pos, fen.c_str())) return nullptr;
-  ContextPtr ctx(static_cast<SEARCHER_THREAD_CONTEXT*>(SystemAllocateMemory(sizeof(SEARCHER_THREAD_CONTEXT))));
+  ContextPtr ctx = board_test::AllocateContext();
   PrepareSearcherContext(&pos, ctx.get());
   return ctx;
 }
@@ -117,17 +117,6 @@ inline ROOT_RESULT SearchRoot(SEARCHER_THREAD_CONTEXT* ctx, ULONG uDepth) {
     result.mvBest = mvBest;
   }
   return result;
-}
-
-// Coordinate text of a move.
-inline std::string MoveText(MOVE mv) {
-  std::string s;
-  s += static_cast<char>('a' + FILE(mv.cFrom));
-  s += static_cast<char>('0' + RANK(mv.cFrom));
-  s += static_cast<char>('a' + FILE(mv.cTo));
-  s += static_cast<char>('0' + RANK(mv.cTo));
-  if (mv.pPromoted != EMPTY) s += " pnbrqk"[PIECE_TYPE(mv.pPromoted)];
-  return s;
 }
 
 }  // namespace search_test

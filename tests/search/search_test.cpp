@@ -22,11 +22,7 @@ using search_test::NewContextAtPly1;
 using search_test::ResetEngine;
 using search_test::SearchRoot;
 
-class SearchTest : public ::testing::Test {
- protected:
-  void SetUp() override { ResetEngine(); }
-  void TearDown() override { ResetEngine(); }
-};
+using SearchTest = search_test::FreshEngineTest;
 
 // ---------------------------------------------------------------- mates
 
