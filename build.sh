@@ -8,30 +8,24 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-need=()
-for pkg in g++ cmake ninja-build libgtest-dev libbenchmark-dev libgaviotatb-dev gaviotatb; do
-  dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
-done
-if [ ${#need[@]} -gt 0 ]; then
+install_missing() { # extra apt-get options, then the packages
+  local opts=$1; shift
+  local need=()
+  for pkg in "$@"; do
+    dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
+  done
+  [ ${#need[@]} -gt 0 ] || return 0
   echo "Installing missing packages: ${need[*]}" >&2
-  sudo=""
+  local sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   $sudo apt-get update -qq
-  $sudo DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}"
-fi
+  # shellcheck disable=SC2086
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $opts "${need[@]}"
+}
+install_missing "" g++ cmake ninja-build libgtest-dev libbenchmark-dev libgaviotatb-dev gaviotatb
 # Test oracles and data: the PGN checker, and the World Championship games
 # shipped with networkx (its recommended plotting stack is not needed).
-testneed=()
-for pkg in pgn-extract python3-networkx bzip2; do
-  dpkg -s "$pkg" >/dev/null 2>&1 || testneed+=("$pkg")
-done
-if [ ${#testneed[@]} -gt 0 ]; then
-  echo "Installing missing test packages: ${testneed[*]}" >&2
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update -qq
-  $sudo DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${testneed[@]}"
-fi
+install_missing --no-install-recommends pgn-extract python3-networkx bzip2
 
 jobs=$(nproc 2>/dev/null || echo 4)
 configure() { # dir, extra cmake args
