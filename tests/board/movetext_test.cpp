@@ -18,6 +18,7 @@
 #include "platform/posix.h"
 #include "board/context.h"
 #include "board_fixture.h"
+#include "perft_helper.h"
 
 namespace {
 
@@ -470,14 +471,6 @@ TEST(MoveTextMatch, NoMatchLeavesTheContextAlone) {
 
 // Every legal move of every node in the first plies of the perft trees
 // writes to SAN and coordinate text that read back to the same move.
-const char* const kPerftPositions[] = {
-    kStart,
-    kKiwipete,
-    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
-    "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
-    "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
-    "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
-};
 
 void RoundTrip(Context& c, int iPlies, ULONG* puChecked, std::string* pszFirstFailure) {
   const std::vector<MOVE> legal = c.LegalMoves();
@@ -502,7 +495,7 @@ void RoundTrip(Context& c, int iPlies, ULONG* puChecked, std::string* pszFirstFa
 }
 
 TEST(MoveTextRoundTrip, EveryLegalMoveOfThePerftTrees) {
-  for (const char* szFen : kPerftPositions) {
+  for (const char* szFen : perft::kPerftPositions) {
     const POSITION pos = Fen(szFen);
     Context c(pos);
     ULONG uChecked = 0;

@@ -17,19 +17,12 @@
 #include "platform/posix.h"
 #include "board/context.h"
 #include "board_fixture.h"
+#include "perft_helper.h"
 
 namespace {
 
 using board_test::Fen;
 
-const char* const kPerftPositions[] = {
-    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
-    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
-    "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
-    "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
-    "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
-};
 
 ULONG Walk(SEARCHER_THREAD_CONTEXT* ctx, int iPlies) {
   EXPECT_TRUE(VerifyPosition(&ctx->sPosition));
@@ -52,7 +45,7 @@ ULONG Walk(SEARCHER_THREAD_CONTEXT* ctx, int iPlies) {
 TEST(VerifyPosition, AcceptsEveryPositionOfThePerftTrees) {
   SEARCHER_THREAD_CONTEXT* ctx =
       static_cast<SEARCHER_THREAD_CONTEXT*>(SystemAllocateMemory(sizeof(SEARCHER_THREAD_CONTEXT)));
-  for (const char* szFen : kPerftPositions) {
+  for (const char* szFen : perft::kPerftPositions) {
     const POSITION pos = Fen(szFen);
     InitializeSearcherContext(&pos, ctx);
     EXPECT_GT(Walk(ctx, 3), 1000u) << szFen;
