@@ -94,7 +94,7 @@ COMMAND(PingCommand) {
 
 COMMAND(ProtoverCommand) {
   Trace("feature sigint=0 sigterm=0 myname=\"vantrel %s\" ping=1 setboard=1 playother=1 "
-        "colors=0 time=1 analyze=1 pause=1 reuse=1 done=1\n",
+        "colors=0 time=1 analyze=1 pause=0 reuse=1 done=1\n",
         "1.00");
 }
 

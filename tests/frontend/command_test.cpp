@@ -111,7 +111,7 @@ TEST_F(CommandTest, CommandsAnswerWithTheirExactLines) {
       {"ping", ""},
       {"protover 2",
        "feature sigint=0 sigterm=0 myname=\"vantrel 1.00\" ping=1 setboard=1 playother=1 "
-       "colors=0 time=1 analyze=1 pause=1 reuse=1 done=1\n"},
+       "colors=0 time=1 analyze=1 pause=0 reuse=1 done=1\n"},
       {"result", "Argc was 1\nUsage: result <result> [optional comment]\n"},
       {"rating 1900", "Error (bad usage): rating\n"},
       {"hint", "Error (not implemented): hint\n"},

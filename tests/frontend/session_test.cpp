@@ -45,7 +45,7 @@ TEST(SessionTest, AGuiSessionFromHandshakeToQuit) {
   ASSERT_TRUE(e.matched());
   EXPECT_EQ(lines.back(),
             "feature sigint=0 sigterm=0 myname=\"vantrel 1.00\" ping=1 setboard=1 playother=1 "
-            "colors=0 time=1 analyze=1 pause=1 reuse=1 done=1");
+            "colors=0 time=1 analyze=1 pause=0 reuse=1 done=1");
 
   e.Send("ping 7");
   e.WaitForLine("pong 7");
