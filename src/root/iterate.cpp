@@ -209,6 +209,9 @@ GAME_RESULT Iterate(SEARCHER_THREAD_CONTEXT* ctx) {
       Trace("ONLY MOVE --> stop searching now\n");
       SetSearchStopFlag();
     }
+    // The statistics of the move played measure the search from its start
+    // to here; an end left from an earlier search gives a senseless time.
+    g_MoveTimer.dSearchEndTime = SystemTimeStamp();
     return sResult;
   }
 

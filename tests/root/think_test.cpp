@@ -3,8 +3,11 @@
 // could be searched.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "board/movetext.h"
 #include "board/options.h"
+#include "platform/posix.h"
 #include "root/think.h"
 #include "root_fixture.h"
 
@@ -60,6 +63,22 @@ TEST_F(ThinkTest, TheEnginesOwnMateEndsTheGame) {
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[0], "1-0 {white checkmated black}");
 
+}
+
+// The statistics after an only move measure that move's own (empty)
+// search, not up to the end of some earlier search.
+TEST_F(ThinkTest, TheStatisticsOfAnOnlyMoveShowItsOwnTime) {
+  std::vector<std::string> lines;
+  g_Options.VerbosePosting = 1;
+  g_MoveTimer.dSearchEndTime = SystemTimeStamp() - 4000.0;  // an old search's end
+  ThinkOn(ONLY_MOVE_FEN, &lines);
+  double dSeconds = -1.0;
+  for (const std::string& s : lines) {
+    std::sscanf(s.c_str(), "Searched for %lf seconds", &dSeconds);
+  }
+  EXPECT_GE(dSeconds, 0.0);
+  EXPECT_LT(dSeconds, 5.0);
+  EXPECT_TRUE(HasLineStartingWith(lines, "tellothers d0, +0.00, "));
 }
 
 TEST_F(ThinkTest, NothingSearchedStillPlaysALegalMove) {
