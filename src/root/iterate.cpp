@@ -76,6 +76,13 @@ void EnsureRootMove(SEARCHER_THREAD_CONTEXT* ctx, ULONG p) {
   }
 }
 
+// Read at every iteration, not once: sd (or set) during a search limits the
+// search already running.  A context holds MAX_ITERATION_DEPTH iterations,
+// whatever the limit says.
+ULONG DepthLimit() {
+  return g_Options.SearchDepthLimit > MAX_ITERATION_DEPTH ? MAX_ITERATION_DEPTH : g_Options.SearchDepthLimit;
+}
+
 }  // namespace
 
 void WidenAspirationWindow(ASPIRATION_WINDOW* w, INT iScore, INT iLastScore) {
@@ -215,14 +222,11 @@ GAME_RESULT Iterate(SEARCHER_THREAD_CONTEXT* ctx) {
     return sResult;
   }
 
-  // A context holds MAX_ITERATION_DEPTH iterations, whatever the limit says.
-  const ULONG uDepthLimit =
-      g_Options.SearchDepthLimit > MAX_ITERATION_DEPTH ? MAX_ITERATION_DEPTH : g_Options.SearchDepthLimit;
   ASPIRATION_WINDOW w{-INFINITY_SCORE, INFINITY_SCORE, 0};
   ULONG uFailLows = 0;
   INT iMateBound = INFINITY_SCORE - 1;
 
-  for (ULONG d = 1; d <= uDepthLimit; d++, iMateBound--) {
+  for (ULONG d = 1; d <= DepthLimit(); d++, iMateBound--) {
     ClearSearchedMarks(ctx, p);
     SetIterationTables(d);
     INT iScore;
@@ -262,7 +266,7 @@ GAME_RESULT Iterate(SEARCHER_THREAD_CONTEXT* ctx) {
       Trace("FORCED MATE --> stop searching now\n");
       SetSearchStopFlag();
     }
-    if (d >= uDepthLimit) {
+    if (d >= DepthLimit()) {
       Trace("DEPTH LIMIT --> stop searching now\n");
       SetSearchStopFlag();
     }

@@ -115,6 +115,24 @@ TEST_F(ThinkSession, FixedTimeAndDepthLimitTheSearch) {
   }
 }
 
+// A depth limit given while the engine thinks (no clock: nothing else would
+// end the search) ends the search once the running iteration is done.
+TEST_F(ThinkSession, ADepthLimitGivenDuringTheSearchEndsIt) {
+  for (const char* szLimit : {"sd 3", "set SearchDepthLimit 3"}) {
+    SCOPED_TRACE(szLimit);
+    e.Send("force");
+    e.Send("new");
+    e.Send("post");
+    e.Send("e2e4");
+    e.WaitFor(IsThinkingLine, 10000);
+    ASSERT_TRUE(e.matched());
+    e.Send(szLimit);
+    auto lines = e.WaitFor(IsMoveLine, 30000);
+    ASSERT_TRUE(e.matched());
+    EXPECT_TRUE(Contains(lines, "DEPTH LIMIT --> stop searching now"));
+  }
+}
+
 TEST_F(ThinkSession, MoveNowPingDuringASearchAndPosting) {
   e.Send("new");
   e.Send("post");

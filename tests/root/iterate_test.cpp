@@ -6,6 +6,7 @@
 #include "board/context.h"
 #include "board/movetext.h"
 #include "board/options.h"
+#include "root/clock.h"
 #include "root/iterate.h"
 #include "root/think.h"
 #include "root_fixture.h"
@@ -96,6 +97,34 @@ TEST_F(IterateTest, DepthLimitsEndTheSearch) {
   EXPECT_NE(San(ctx->mvRootBest, START_FEN), "<none>");
   EXPECT_NE(San(ctx->mvRootBest, START_FEN), "ILLEGAL");
 
+}
+
+// The iteration in which the clock check lowered the depth limit.
+ULONG g_uLoweredAtDepth;
+
+// sd typed during a search reaches Iterate through the clock check, on the
+// main thread: the iteration that is running becomes the last one.
+TEST_F(IterateTest, ADepthLimitLoweredDuringTheSearchEndsTheRunningIteration) {
+  SEARCHER_THREAD_CONTEXT* ctx = Prepare(START_FEN);
+  const CHECK_SEARCH_CLOCK_HOOK pfnSaved = g_pfnCheckSearchClock;
+  g_pfnCheckSearchClock = CheckSearchClock;
+  g_uLoweredAtDepth = 0;
+  g_RootHooks.pfnPendingInputEvents = [] { return ULONG{1}; };
+  g_RootHooks.pfnParseUserInput = [](FLAG) {
+    if (g_uLoweredAtDepth == 0 && g_uIterateDepth >= 3) {
+      g_uLoweredAtDepth = g_uIterateDepth;
+      g_Options.SearchDepthLimit = 2;
+    }
+    // Ends a search that ignores the new limit, so that the test fails
+    // instead of searching for ever.
+    if (g_uLoweredAtDepth != 0 && g_uIterateDepth > g_uLoweredAtDepth + 1) SetSearchStopFlag();
+  };
+  auto lines = PrintedLines([&] { Iterate(ctx); });
+  g_pfnCheckSearchClock = pfnSaved;
+  ASSERT_NE(g_uLoweredAtDepth, 0u);
+  EXPECT_TRUE(HasLine(lines, "DEPTH LIMIT --> stop searching now"));
+  EXPECT_EQ(g_uIterateDepth, g_uLoweredAtDepth);
+  EXPECT_EQ(ctx->uRootDepth, static_cast<ULONG>(g_uLoweredAtDepth * ONE_PLY + ONE_PLY / 2));
 }
 
 TEST_F(IterateTest, AForcedMateStopsTheDeepening) {
