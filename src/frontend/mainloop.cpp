@@ -11,6 +11,7 @@
 #include "board/options.h"
 #include "game/gamelist.h"
 #include "platform/posix.h"
+#include "root/iterate.h"
 #include "root/think.h"
 #include "search/split.h"
 
@@ -89,6 +90,12 @@ void ShowStatusPrompt() {
   std::snprintf(szLine, sizeof(szLine), "%s%s(move %u)_", szPonder,
                 g_uGameToMove == WHITE ? "white" : "black", g_MoveNumber[g_uGameToMove]);
   Trace("%s\n", szLine);
+}
+
+bool OnlyInputEndsTheSearch() {
+  if (g_Options.PonderingNow == 1 || g_Options.ePlayMode == MODE_ANALYZE) return true;
+  const bool fNoTimeLimits = g_MoveTimer.SearchSoftTimeLimit == -1.0;
+  return fNoTimeLimits && g_Options.uSearchNodeLimit == 0 && g_Options.SearchDepthLimit >= MAX_ITERATION_DEPTH;
 }
 
 FLAG LooksLikeFen(const char* szText) {
@@ -177,11 +184,11 @@ void ParseUserInput(FLAG fSearching) {
 
   char* szLine = fSearching ? PeekNextInputLine() : ReadInputLine();
   if (szLine == nullptr) {
-    // Pondering and analysing end only on input; after the end of the input
-    // (or of the batch commands) they would run for ever instead of letting
-    // the engine end.
+    // After the end of the input (or of the batch commands) a search that
+    // only input can end would run for ever instead of letting the engine
+    // end; a search for the engine's move then plays its best move so far.
     if (fSearching && (g_fInputClosed.load() != 0 || g_Options.BatchMode) && !SearchStopped() &&
-        (g_Options.PonderingNow == 1 || g_Options.ePlayMode == MODE_ANALYZE)) {
+        OnlyInputEndsTheSearch()) {
       Trace("END OF INPUT --> stop searching now\n");
       SetSearchStopFlag();
     }

@@ -16,6 +16,12 @@ void MainLoop();
 // stops the search for everything else, leaving that line queued.
 void ParseUserInput(FLAG fSearching);
 
+// Whether the running search waits for input to end it: pondering,
+// analysing, or a search without a limit of its own (no time limits, no
+// node limit, the full depth).  Once no more input can come, such a search
+// is stopped.
+bool OnlyInputEndsTheSearch();
+
 // The prompt line before a blocking read (nothing in xboard mode or when
 // StatusLine is off).
 void ShowStatusPrompt();

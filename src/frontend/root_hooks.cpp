@@ -9,14 +9,13 @@
 
 // The search polls this to decide whether to look at the input.  Once no
 // more input can come (its end, or batch mode, which has none but the
-// command line), a search that only input can end (pondering, analysing)
-// is told so, instead of running for ever.
+// command line), a search that only input can end is told so, instead of
+// running for ever.
 static ULONG _PendingInputForSearch() {
   ULONG u = NumberOfPendingInputEvents();
   if (u != 0) return u;
   const bool fNoMoreInput = g_fInputClosed.load() != 0 || g_Options.BatchMode;
-  const bool fWaitsForInput = g_Options.PonderingNow == 1 || g_Options.ePlayMode == MODE_ANALYZE;
-  return (fNoMoreInput && fWaitsForInput) ? 1 : 0;
+  return (fNoMoreInput && OnlyInputEndsTheSearch()) ? 1 : 0;
 }
 
 void InstallRootHooks() {

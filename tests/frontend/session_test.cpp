@@ -142,6 +142,40 @@ TEST(SessionTest, EndOfInputWhileTheEngineIsToMoveStillGetsItsMove) {
   EXPECT_EQ(nMoves, 1);
 }
 
+// At the end of the input a search without any limit of its own stops and
+// plays its move; one with a limit still runs to that limit.
+TEST(SessionTest, EndOfInputStopsOnlyASearchWithoutALimit) {
+  const struct {
+    const char* szLimit;  // sent before the search, "" for none
+    const char* szStop;   // the line that ends it
+  } cases[] = {
+      {"", "END OF INPUT --> stop searching now"},
+      {"sd 4", "DEPTH LIMIT --> stop searching now"},
+      {"sn 20000", "NODE COUNT LIMIT (limit 20000, searched "},
+      {"st 1", "TIMER ("},  // soft or hard
+      {"level 0 1 0", "TIMER ("},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.szLimit);
+    EngineSession e({"--logfile", "-"});
+    ASSERT_TRUE(e.Started());
+    e.Send("xboard");
+    if (c.szLimit[0] != '\0') e.Send(c.szLimit);
+    e.Send("setboard r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
+    e.Send("go");
+    e.CloseInput();
+    std::vector<std::string> lines = e.WaitFor(IsMoveLine, 10000);
+    ASSERT_TRUE(e.matched());
+    // The last stop line before the move tells what ended the search.
+    std::string sStop = "<none>";
+    for (const std::string& s : lines) {
+      if (s.find(" --> stop searching now") != std::string::npos) sStop = s;
+    }
+    EXPECT_NE(sStop.find(c.szStop), std::string::npos) << sStop;
+    EXPECT_EQ(e.WaitForExit(nullptr, 5000), 0);
+  }
+}
+
 // Pondering and analysing wait for input to end; once the input has ended
 // they must stop so that the engine ends too, not search for ever.
 TEST(SessionTest, EndOfInputEndsASearchThatWaitsForInput) {
@@ -257,10 +291,11 @@ TEST(SessionTest, BatchModeRunsTheCommandThenExitsWith255) {
   EXPECT_TRUE(Contains(rest, "Exhausted input in batch mode, exiting..."));
 }
 
-// After its move the engine ponders, and an analysis has no end of its own:
-// with the batch commands run out, both must stop and the engine end.
+// After its move the engine ponders, and an analysis or a search without a
+// limit has no end of its own: with the batch commands run out, each must
+// stop and the engine end.
 TEST(SessionTest, BatchModeEndsAfterASearchThatWaitsForInput) {
-  for (const char* szCommand : {"st 1; go", "analyze"}) {
+  for (const char* szCommand : {"st 1; go", "analyze", "go"}) {
     SCOPED_TRACE(szCommand);
     EngineSession e({"--batch", "--logfile", "-", "--command", szCommand});
     ASSERT_TRUE(e.Started());
