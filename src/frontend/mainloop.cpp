@@ -26,6 +26,15 @@ static GAME_RESULT _ResultInProgress() {
   return s;
 }
 
+// After the engine's move the line that stopped its search, if any, runs
+// before the next pass decides what to do.
+static void _RunStoppingLine() {
+  if (NumberOfPendingInputEvents() != 0 && !g_fExit.load()) {
+    ShowStatusPrompt();
+    ParseUserInput(FALSE);
+  }
+}
+
 void MainLoop() {
   while (!g_fExit.load()) {
     POSITION sPos = g_RootPosition;
@@ -57,18 +66,18 @@ void MainLoop() {
       // A game that the engine's move finished is announced before the line
       // that stopped the search runs (a pending "new" starts a fresh game).
       AnnounceResult(sResult);
-      if (NumberOfPendingInputEvents() != 0 && !g_fExit.load()) {
-        ShowStatusPrompt();
-        ParseUserInput(FALSE);
-      }
+      _RunStoppingLine();
     } else {
       if (g_Options.ThinkOnOpponentsTime) {
         sResult = Ponder(&sPos);
-      }
-      if (sResult.eResult != RESULT_IN_PROGRESS) {
-        // The reply after a ponder hit ended the game.
-        AnnounceResult(sResult);
-        continue;
+        if (PonderPlayedTheReply()) {
+          // A ponder hit: the predicted move and the engine's reply are in
+          // the game, as after Think, and the opponent is to move again; the
+          // next pass ponders anew instead of waiting for input.
+          AnnounceResult(sResult);
+          _RunStoppingLine();
+          continue;
+        }
       }
       if (!g_fExit.load()) {
         ShowStatusPrompt();

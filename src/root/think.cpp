@@ -32,6 +32,8 @@ constexpr ULONG RESIGN_AFTER = 3;
 GAME_RESULT g_sPonderedResult;
 UINT64 g_uPonderedKey;
 bool g_fPonderedResultHeld = false;
+// The last Ponder became the engine's own search and played its move.
+bool g_fPonderPlayedTheReply = false;
 
 // Book misses in a row stop the probes; a test problem is searched.
 MOVE ProbeBook(const POSITION* pos) {
@@ -106,6 +108,7 @@ GAME_RESULT Ponder(POSITION* pos) {
   SEARCHER_THREAD_CONTEXT* ctx = &g_PonderContext;
   PrepareSearcherContext(pos, ctx);
   g_fPonderedResultHeld = false;
+  g_fPonderPlayedTheReply = false;
   g_Options.ThinkingNow = 0;
   g_Options.fPonderHit = 0;
 
@@ -146,8 +149,11 @@ GAME_RESULT Ponder(POSITION* pos) {
 
   const bool fMovePlayed = g_Options.ThinkingNow == 1;
   MakeTheMove(ctx);
+  g_fPonderPlayedTheReply = fMovePlayed;
   return fMovePlayed ? GameOverCheckOfGamePosition() : ResultInProgress();
 }
+
+bool PonderPlayedTheReply() { return g_fPonderPlayedTheReply; }
 
 GAME_RESULT PonderedPositionResult() {
   if (!g_fPonderedResultHeld) return ResultInProgress();

@@ -24,6 +24,9 @@ GAME_RESULT Think(POSITION* pos);
 // move.  A finished game after a ponder hit and the engine's reply comes
 // back; a finished predicted position is kept for PonderedPositionResult.
 GAME_RESULT Ponder(POSITION* pos);
+// Whether the last Ponder had a ponder hit and played the engine's reply
+// (after the predicted move) into the game.
+bool PonderPlayedTheReply();
 // After the opponent's input: the result that the last Ponder found in the
 // predicted position when the game has reached exactly that position (the
 // opponent played the predicted move), else RESULT_IN_PROGRESS.

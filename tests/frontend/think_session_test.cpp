@@ -261,6 +261,37 @@ TEST_F(ThinkSession, AnalysisPostsLinesForEachPositionUntilExit) {
   EXPECT_FALSE(e.matched());
 }
 
+// After a ponder hit and the engine's reply the engine ponders on, the
+// prompt naming the next predicted move.
+TEST(PonderSession, AfterAPonderHitTheEnginePondersTheNextMove) {
+  EngineSession e({"--logfile", "-"});
+  ASSERT_TRUE(e.Started());
+  e.Send("new");
+  e.Send("hard");
+  e.Send("st 1");
+  e.Send("e4");
+  // "_[pondering Nc3] white(move 2)_": the predicted move.
+  const std::regex ponderPrompt(R"(_\[pondering (\S+)\] white\(move (\d+)\)_)");
+  auto IsPrompt = [](const std::string& s) { return StartsWith(s, "_"); };
+  std::smatch m;
+  std::string sPredicted;
+  for (int nMove = 2; nMove <= 3; nMove++) {
+    SCOPED_TRACE(nMove);
+    auto lines = e.WaitFor(IsMoveLine, 10000);
+    ASSERT_TRUE(e.matched());
+    lines = e.WaitFor(IsPrompt, 10000);
+    ASSERT_TRUE(e.matched());
+    ASSERT_TRUE(std::regex_match(lines.back(), m, ponderPrompt)) << lines.back();
+    EXPECT_EQ(m[2], std::to_string(nMove));
+    sPredicted = m[1];
+    e.Send(sPredicted);
+    lines = e.WaitForLine("PREDICTED MOVE PLAYED --> converting to search", 10000);
+    ASSERT_TRUE(e.matched()) << sPredicted;
+  }
+  e.Send("quit");
+  EXPECT_EQ(e.WaitForExit(), 0);
+}
+
 TEST_F(ThinkSession, TheEnginesMatingMoveIsAnnouncedBeforeTheNextGame) {
   e.Send("setboard 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1");
   e.Send("sd 3");
