@@ -67,10 +67,17 @@ COMMAND(BlackCommand) {
   _SetSideToMove(pos, BLACK);
 }
 
+// In analyze mode a new game or position only changes what is analysed, as
+// a move does: the mode stays until exit.
+static void _SetPlayModeUnlessAnalyzing(ULONG eMode) {
+  if (g_Options.ePlayMode != MODE_ANALYZE) g_Options.ePlayMode = eMode;
+}
+
 COMMAND(NewCommand) {
   Trace("tellics -alias whisp*\n");
   PreGameReset(TRUE);
-  _EnginePlays(BLACK, MODE_PLAY_BLACK);
+  SetComputerColor(BLACK);
+  _SetPlayModeUnlessAnalyzing(MODE_PLAY_BLACK);
   g_Options.SearchDepthLimit = 63;
 }
 
@@ -86,7 +93,7 @@ COMMAND(SetBoardCommand) {
   const char* szFen = szInput + (argv[1] - argv[0]);
   if (ResetGameFromFen(szFen)) {
     PreGameReset(FALSE);
-    g_Options.ePlayMode = MODE_FORCE;
+    _SetPlayModeUnlessAnalyzing(MODE_FORCE);
   } else {
     Trace("Error (malformed FEN): %s\n", szFen);
   }

@@ -306,6 +306,23 @@ TEST_F(CommandTest, AnalyzeRemembersTheModeBeforeTheFirstAnalyze) {
   g_Options.szBestLine[0] = '\0';
 }
 
+// An analysis goes on in the new game or position, as after a move; exit
+// then returns to the mode from before analyze.
+TEST_F(CommandTest, InAnalyzeModeNewAndSetboardOnlyChangeThePosition) {
+  g_Options.ePlayMode = MODE_PLAY_WHITE;
+  Run("analyze");
+  Run("setboard 4k3/8/8/8/8/8/4P3/4K3 b - - 0 1");
+  EXPECT_EQ(g_Options.ePlayMode, MODE_ANALYZE);
+  EXPECT_EQ(Fen().substr(0, 28), "4k3/8/8/8/8/8/4P3/4K3 b - - ");
+  g_Options.SearchDepthLimit = 4;
+  Run("e8d7; new");
+  EXPECT_EQ(g_Options.ePlayMode, MODE_ANALYZE);
+  EXPECT_EQ(Fen().substr(0, 8), "rnbqkbnr");
+  EXPECT_EQ(g_Options.SearchDepthLimit, 63u);
+  Run("exit");
+  EXPECT_EQ(g_Options.ePlayMode, MODE_PLAY_WHITE);
+}
+
 TEST_F(CommandTest, NewRestartsTheGameWithTheEngineAsBlack) {
   Run("e2e4");
   g_Options.SearchDepthLimit = 4;

@@ -253,6 +253,13 @@ TEST_F(ThinkSession, AnalysisPostsLinesForEachPositionUntilExit) {
   e.Send("undo");
   lines = e.WaitFor(IsThinkingLine, 10000);
   ASSERT_TRUE(e.matched());
+  // A new position or game is analysed in turn (the rook mates at once).
+  e.Send("setboard 8/8/8/8/8/8/k7/2K4R w - - 0 1");
+  lines = e.WaitForLine("FORCED MATE --> stop searching now", 10000);
+  ASSERT_TRUE(e.matched());
+  e.Send("new");
+  lines = e.WaitFor(IsThinkingLine, 10000);
+  ASSERT_TRUE(e.matched());
   e.Send("exit");
   lines = e.Sync();
   EXPECT_EQ(Count(lines, IsMoveLine), 0);
