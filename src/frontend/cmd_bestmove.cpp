@@ -69,7 +69,9 @@ COMMAND(BestmoveCommand) {
     Trace("Stat failed.\n");
     return;
   }
-  std::FILE* pFile = std::fopen(szFile, "rb");
+  // Only a regular file: a FIFO would block the open and a device such as
+  // /dev/zero never ends.
+  std::FILE* pFile = SystemOpenRegularFileForReading(szFile);
   if (pFile == nullptr) {
     Trace("LearnPsqtFromPgn: error reading file \"%s\".\n", szFile);
     return;
