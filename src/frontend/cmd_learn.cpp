@@ -14,6 +14,7 @@
 #include "game/gamelist.h"
 #include "game/pgn.h"
 #include "platform/posix.h"
+#include "root/game_state_guard.h"
 
 namespace {
 
@@ -73,6 +74,9 @@ FLAG LearnPsqtFromPgn(const char* szFile) {
     return FALSE;
   }
 
+  // Every game is played into the game record: the user's game comes back
+  // afterwards.
+  const GAME_STATE_GUARD keepGame;
   std::vector<ULONG> uCount(PSQT_PIECES * PSQT_SQUARES, 0);
   while (!g_fExit.load()) {
     char* szGame = ReadNextPgnGame(pFile);
@@ -136,6 +140,7 @@ FLAG FindTerminalPositions(const char* szFile, ULONG uTakebacks) {
     Trace("FindTerminalPositions: error reading file %s.\n", szFile);
     return FALSE;
   }
+  const GAME_STATE_GUARD keepGame;  // as for psqt
   while (!g_fExit.load()) {
     char* szGame = ReadNextPgnGame(pFile);
     if (szGame == nullptr) break;

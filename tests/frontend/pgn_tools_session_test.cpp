@@ -1,6 +1,7 @@
 // The commands that read a named file of games or commands (psqt, book
-// hackhack, bestmove, script) in the real engine: they read regular files
-// only, and they stop for a quit.
+// hackhack, book import, bestmove, script) in the real engine: they read
+// regular files only, they stop for a quit, and the game in progress, the
+// play mode and the limits are the same after them as before.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -152,6 +153,60 @@ TEST(PgnToolsSession, AQuitStopsTheGameReadersBetweenGames) {
     EXPECT_NE(sAll.find("ULONG g_PSQT[12][128] = {\n"), std::string::npos);
     EXPECT_NE(sAll.find("% done)\r"), std::string::npos);
     EXPECT_EQ(sAll.find("(100.00% done)\r"), std::string::npos);
+  }
+}
+
+// The game as the engine shows it: the PGN without its date and time, the
+// position, the depth limit and the clock mode.
+std::vector<std::string> ShownGame(EngineSession& e) {
+  std::vector<std::string> v;
+  for (const char* sz : {"dump pgn", "setboard", "sd", "st"}) {
+    for (const std::string& l : Answer(e, sz)) {
+      if (!StartsWith(l, "[Date ") && !StartsWith(l, "[Time ")) v.push_back(l);
+    }
+  }
+  return v;
+}
+
+// Each tool loads game after game into the game record (bestmove also sets
+// its own depth limit); afterwards the user's game, players, result, mode
+// and limits are back, and the engine, which plays black here, neither
+// moves in the last game read nor searches without its depth limit.
+TEST(PgnToolsSession, TheToolsLeaveTheGameAndTheLimitsAsTheyFoundThem) {
+  ScratchDir dir;
+  const std::string sPgn = (dir / "games.pgn").string();
+  WriteFile(sPgn, std::string(kFoolsMate) + kWhite21);
+  for (const std::string sTool : {"book import ", "psqt ", "book hackhack ", "bestmove "}) {
+    SCOPED_TRACE(sTool);
+    EngineSession e({"--logfile", "-"});
+    ASSERT_TRUE(e.Started());
+    for (const char* sz : {"xboard", "new", "easy", "name Opp", "sd 3"}) Answer(e, sz);
+    e.Send("e4");
+    e.WaitFor(IsMoveLine);
+    ASSERT_TRUE(e.matched());
+    Answer(e);  // the search statistics
+    const std::vector<std::string> vBefore = ShownGame(e);
+    ASSERT_GE(vBefore.size(), 8u);
+    EXPECT_EQ(vBefore[2], "[White \"Opp\"]");
+
+    e.Send(sTool + sPgn);
+    std::vector<std::string> vTool;
+    if (sTool == "bestmove ") {
+      // A ping would be answered by the running search: wait for its end.
+      vTool = e.WaitFor([](const std::string& s) { return s.find("solution ") != std::string::npos; }, 30000);
+      ASSERT_TRUE(e.matched());
+    }
+    const std::vector<std::string> vRest = Answer(e);
+    vTool.insert(vTool.end(), vRest.begin(), vRest.end());
+    EXPECT_EQ(std::count_if(vTool.begin(), vTool.end(), IsMoveLine), 0);
+    EXPECT_EQ(ShownGame(e), vBefore);
+
+    // The engine moves for white now, within its depth limit.
+    e.Send("go");
+    e.WaitFor(IsMoveLine, 10000);
+    EXPECT_TRUE(e.matched());
+    e.Send("quit");
+    EXPECT_EQ(e.WaitForExit(), 0);
   }
 }
 
