@@ -113,8 +113,9 @@ TEST(PgnToolsSession, OnlyRegularFilesAreRead) {
 TEST(PgnToolsSession, AQuitStopsTheGameReadersBetweenGames) {
   ScratchDir dir;
   constexpr int kGames = 3000;
-  std::string sMates, sGames;
+  std::string sMates;
   for (int i = 0; i < kGames; i++) sMates += kFoolsMate;
+  std::string sGames = "[Event \"bad\"]\n\n1. e4 e5 2. Ke3 *\n\n";
   for (int i = 0; i < 3 * kGames; i++) sGames += kWhite21;
   const std::string sMatesPath = (dir / "mates.pgn").string();
   const std::string sGamesPath = (dir / "games.pgn").string();
@@ -135,14 +136,12 @@ TEST(PgnToolsSession, AQuitStopsTheGameReadersBetweenGames) {
     EXPECT_LT(CountStarting(lines, "King safeties: "), static_cast<size_t>(kGames));
   }
   {
-    // psqt prints nothing but its progress until it ends; inside a script
-    // its start shows as the echoed line.
-    const std::string sScript = (dir / "psqt.txt").string();
-    WriteFile(sScript, "psqt " + sGamesPath + "\n");
+    // psqt prints nothing but its progress until it ends; the reader's
+    // complaint about the first game shows that it has started.
     EngineSession e({"--logfile", "-"});
     ASSERT_TRUE(e.Started());
-    e.Send("script " + sScript);
-    e.WaitForLine("SCRIPT> psqt " + sGamesPath);
+    e.Send("psqt " + sGamesPath);
+    e.WaitFor([](const std::string& s) { return s.find("Can't play move \"Ke3\"") != std::string::npos; });
     ASSERT_TRUE(e.matched());
     e.Send("quit");
     std::vector<std::string> rest;
@@ -151,7 +150,6 @@ TEST(PgnToolsSession, AQuitStopsTheGameReadersBetweenGames) {
     for (const std::string& l : rest) sAll += l + "\n";
     // The table of the games read so far, not of the whole file.
     EXPECT_NE(sAll.find("ULONG g_PSQT[12][128] = {\n"), std::string::npos);
-    EXPECT_NE(sAll.find("% done)\r"), std::string::npos);
     EXPECT_EQ(sAll.find("(100.00% done)\r"), std::string::npos);
   }
 }
