@@ -13,6 +13,7 @@
 #include "game/gamelist.h"
 #include "game/pgn.h"
 #include "platform/posix.h"
+#include "root/game_state_guard.h"
 #include "root/iterate.h"
 #include "search/hash.h"
 #include "search/history.h"
@@ -69,11 +70,16 @@ COMMAND(BestmoveCommand) {
     Trace("Stat failed.\n");
     return;
   }
-  std::FILE* pFile = std::fopen(szFile, "rb");
+  // Only a regular file: a FIFO would block the open and a device such as
+  // /dev/zero never ends.
+  std::FILE* pFile = SystemOpenRegularFileForReading(szFile);
   if (pFile == nullptr) {
     Trace("LearnPsqtFromPgn: error reading file \"%s\".\n", szFile);
     return;
   }
+  // The games replace the game record and every search sets its own depth
+  // limit: the user's game and limits come back afterwards.
+  const GAME_STATE_GUARD keepGame;
   SEARCHER_THREAD_CONTEXT* ctx =
       static_cast<SEARCHER_THREAD_CONTEXT*>(SystemAllocateMemory(sizeof(SEARCHER_THREAD_CONTEXT)));
   const FLAG fPostLines = g_Options.PostLines;

@@ -9,6 +9,7 @@
 #include "book/book.h"
 #include "frontend/cmd_learn.h"
 #include "platform/posix.h"
+#include "root/game_state_guard.h"
 
 namespace {
 
@@ -87,6 +88,9 @@ void ImportSubcommand(ULONG argc, char* argv[]) {
     Trace("Error (unknown filetype): %s\n", szFile);
     return;
   }
+  // The import plays every game into the game record; the user's game
+  // comes back afterwards.
+  const GAME_STATE_GUARD keepGame;
   if (SystemDoesFileExist(g_Options.BookFileName)) {
     Trace("The opening book %s already exists, importing new lines\n", g_Options.BookFileName);
     LearnPgnOpenings(szFile, FALSE);

@@ -9,10 +9,12 @@
 #include "board/dump.h"
 #include "board/generate.h"
 #include "board/move.h"
+#include "board/options.h"
 #include "eval/eval.h"
 #include "game/gamelist.h"
 #include "game/pgn.h"
 #include "platform/posix.h"
+#include "root/game_state_guard.h"
 
 namespace {
 
@@ -64,14 +66,19 @@ FLAG LearnPsqtFromPgn(const char* szFile) {
     Trace("Stat failed.\n");
     return FALSE;
   }
-  std::FILE* pFile = std::fopen(szFile, "rb");
+  // Only a regular file: a FIFO would block the open and a device such as
+  // /dev/zero never ends.
+  std::FILE* pFile = SystemOpenRegularFileForReading(szFile);
   if (pFile == nullptr) {
     Trace("LearnPsqtFromPgn: error reading file \"%s\".\n", szFile);
     return FALSE;
   }
 
+  // Every game is played into the game record: the user's game comes back
+  // afterwards.
+  const GAME_STATE_GUARD keepGame;
   std::vector<ULONG> uCount(PSQT_PIECES * PSQT_SQUARES, 0);
-  for (;;) {
+  while (!g_fExit.load()) {
     char* szGame = ReadNextPgnGame(pFile);
     if (szGame == nullptr) break;
     _ShowProgress(pFile, sStatus.uSize);
@@ -128,12 +135,13 @@ FLAG FindTerminalPositions(const char* szFile, ULONG uTakebacks) {
     Trace("FindTerminalPositions: Can't read file \"%s\".\n", szFile);
     return FALSE;
   }
-  std::FILE* pFile = std::fopen(szFile, "rb");
+  std::FILE* pFile = SystemOpenRegularFileForReading(szFile);  // as for psqt
   if (pFile == nullptr) {
     Trace("FindTerminalPositions: error reading file %s.\n", szFile);
     return FALSE;
   }
-  for (;;) {
+  const GAME_STATE_GUARD keepGame;  // as for psqt
+  while (!g_fExit.load()) {
     char* szGame = ReadNextPgnGame(pFile);
     if (szGame == nullptr) break;
     if (LoadPgnGame(szGame) && InCheck(&g_RootPosition, g_RootPosition.uToMove)) {

@@ -147,7 +147,9 @@ COMMAND(ScriptCommand) {
     Trace("Error (scripts nested too deeply): %s\n", szFile);
     return;
   }
-  std::FILE* pFile = std::fopen(szFile, "rb");
+  // Only a regular file: a FIFO would block the open and a device such as
+  // /dev/zero would feed the script for ever.
+  std::FILE* pFile = SystemOpenRegularFileForReading(szFile);
   if (pFile == nullptr) return;
   g_RunningScripts.push_back(sPath);
 
