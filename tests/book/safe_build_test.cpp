@@ -199,13 +199,18 @@ TEST_F(SafeBuildTest, BookOnAnotherFileSystemIsBuiltBesideItself) {
   std::string sTemplate = "/dev/shm/vantrel-book-XXXXXX";
   if (mkdtemp(sTemplate.data()) == nullptr) GTEST_SKIP() << "no /dev/shm here";
   const std::string sOther = sTemplate;
+  // Removed however the test ends.
+  struct REMOVE_ALL {
+    std::string s;
+    ~REMOVE_ALL() {
+      std::error_code ec;
+      std::filesystem::remove_all(s, ec);
+    }
+  } sRemove{sOther};
   struct stat sHere, sThere;
   ASSERT_EQ(stat(".", &sHere), 0);
   ASSERT_EQ(stat(sOther.c_str(), &sThere), 0);
-  if (sHere.st_dev == sThere.st_dev) {
-    std::filesystem::remove_all(sOther);
-    GTEST_SKIP() << "/dev/shm is on the scratch directory's file system";
-  }
+  if (sHere.st_dev == sThere.st_dev) GTEST_SKIP() << "/dev/shm is on the scratch directory's file system";
   const std::string sBook = sOther + "/book.bin";
   WriteBook(sBook, kOldBook);
   // Once named directly, once through a link in the working directory.
@@ -226,7 +231,6 @@ TEST_F(SafeBuildTest, BookOnAnotherFileSystemIsBuiltBesideItself) {
   ASSERT_EQ(v.size(), 4u);
   EXPECT_EQ(v[2].uWins + v[3].uWins + v[2].uLosses + v[3].uLosses, 8u);
   EXPECT_EQ(StateOf("link.bin").sLink, sBook);
-  std::filesystem::remove_all(sOther);
 }
 
 TEST_F(SafeBuildTest, WriteFailureLeavesTheOldBookAndNoTemporaryFile) {
