@@ -75,10 +75,11 @@ extern ULONG g_uMemBookCapacity;     // slots of the in-memory book, a power of 
 extern ULONG g_uMemBookCount;        // records in use
 #define MEMBOOK_CAPACITY (1u << 24)
 #define MEMBOOK_FULL_PERCENT 97.0
-#define TEMP_BOOK_NAME "tempbook.bin"
 
-// Builds or extends the book file from a PGN file; false only when the PGN
-// file cannot be used (nothing happens then).
+// Builds or extends the book file from a PGN file; false when the PGN file
+// cannot be used, or the book file is that file or is there but no valid
+// book (nothing happens then).  A quit stops it between games and leaves
+// the book as it was.
 FLAG LearnPgnOpenings(const char* szPgnFile, FLAG fNewBook);
 // Counts the moves of the game in the record; false for a game without a
 // decisive or drawn result.

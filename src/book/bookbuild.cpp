@@ -1,13 +1,12 @@
 // The book builder: counts every move of the PGN games of a file in a large
 // in-memory hash table, drops rare lines, sorts what is left and merges it
-// with the existing book into a temporary file, which replaces the book only
-// once it has been written and verified.
+// with the existing book into a temporary file beside the book, which
+// replaces the book only once it has been written and verified.  A file that
+// is not a valid book is never merged into or replaced.
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,26 +27,96 @@ double MemBookFillPercent() {
   return static_cast<double>(g_uMemBookCount) / static_cast<double>(g_uMemBookCapacity) * 100.0;
 }
 
-// True when both names lead to the same file (or would, once created).
-bool IsSameFile(const char* szA, const char* szB) {
+// True when the open stream and the named file are one file, whatever
+// names lead to it (a link, a hard link, "./x").
+bool IsSameFile(std::FILE* pFile, const char* szPath) {
   struct stat sA, sB;
-  if (stat(szA, &sA) == 0 && stat(szB, &sB) == 0) {
-    return sA.st_dev == sB.st_dev && sA.st_ino == sB.st_ino;
-  }
-  std::error_code ec1, ec2;
-  const auto pA = std::filesystem::weakly_canonical(szA, ec1);
-  const auto pB = std::filesystem::weakly_canonical(szB, ec2);
-  return !ec1 && !ec2 && pA == pB;
+  return fstat(fileno(pFile), &sA) == 0 && stat(szPath, &sB) == 0 && sA.st_dev == sB.st_dev &&
+         sA.st_ino == sB.st_ino;
 }
 
-// The temporary book, created anew; NULL when it cannot be.
-std::FILE* CreateTempBook() {
-  unlink(TEMP_BOOK_NAME);
-  if (SystemDoesFileExist(TEMP_BOOK_NAME)) return nullptr;
-  const int fd = open(TEMP_BOOK_NAME, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+// True when the file is a valid book (an empty one is); otherwise the
+// reason, without the caller's prefix, goes to szWhy.
+bool CheckBook(const char* szPath, char* szWhy, std::size_t uWhySize) {
+  std::FILE* pFile = SystemOpenRegularFileForReading(szPath);
+  if (pFile == nullptr) {
+    std::snprintf(szWhy, uWhySize, "Can't open %s for read/write.", szPath);
+    return false;
+  }
+  bool fResult = true;
+  struct stat sStat;
+  if (fstat(fileno(pFile), &sStat) != 0) {
+    std::snprintf(szWhy, uWhySize, "Can't stat %s.", szPath);
+    fResult = false;
+  } else if (static_cast<UINT64>(sStat.st_size) % sizeof(BOOK_ENTRY) != 0) {
+    std::snprintf(szWhy, uWhySize, "Size of book is not a multiple of entry size.");
+    fResult = false;
+  } else {
+    static char s_rgBuffer[1 << 16];
+    std::setvbuf(pFile, s_rgBuffer, _IOFBF, sizeof(s_rgBuffer));
+    const UINT64 uCount = static_cast<UINT64>(sStat.st_size) / sizeof(BOOK_ENTRY);
+    UINT64 sigPrevious = 0;
+    ULONG uPreviousMove = 0;
+    for (UINT64 i = 0; i < uCount; i++) {
+      const unsigned long long uOffset = i * sizeof(BOOK_ENTRY);
+      BOOK_ENTRY e;
+      const std::size_t uGot = std::fread(&e, 1, sizeof(e), pFile);
+      if (uGot != sizeof(e)) {
+        std::snprintf(szWhy, uWhySize,
+                      "Can't read entry number %llu (offset %llu) in the book. Read returned %u but I "
+                      "expected %u.",
+                      static_cast<unsigned long long>(i), uOffset, static_cast<unsigned>(uGot),
+                      static_cast<unsigned>(sizeof(e)));
+        fResult = false;
+        break;
+      }
+      const UINT64 sig = e.sig;
+      if (sig < sigPrevious) {
+        std::snprintf(szWhy, uWhySize, "Book signatures out-of-order at index %llu (offset %llu).",
+                      static_cast<unsigned long long>(i), uOffset);
+        fResult = false;
+        break;
+      }
+      if (sig == sigPrevious && e.mv.uMove < uPreviousMove) {
+        std::snprintf(szWhy, uWhySize, "Book moves out-of-order at index %llu (offset %llu).",
+                      static_cast<unsigned long long>(i), uOffset);
+        fResult = false;
+        break;
+      }
+      sigPrevious = sig;
+      uPreviousMove = e.mv.uMove;
+    }
+  }
+  std::fclose(pFile);
+  return fResult;
+}
+
+// True when the book file may be merged into and replaced: nothing is there
+// yet, or it is a valid book.  Anything else (a PGN file, a log, a damaged
+// book, a FIFO) was not written by the builder or would lose records, so it
+// is refused with one line and left exactly as it is.
+bool BookMayBeReplaced(const char* szCaller) {
+  if (!SystemDoesFileExist(g_Options.BookFileName)) return true;
+  char szWhy[256];
+  if (CheckBook(g_Options.BookFileName, szWhy, sizeof(szWhy))) return true;
+  Trace("%s: The book file %s is not a valid book, refusing to change it: %s\n", szCaller,
+        g_Options.BookFileName, szWhy);
+  return false;
+}
+
+// The temporary book, a new file beside szTarget (the book's real file, so
+// that the rename stays within one file system); NULL when it cannot be
+// made.  Its name goes to *pszTemp.
+std::FILE* CreateTempBook(const char* szTarget, char** pszTemp) {
+  const int fd = SystemCreateUniqueFileBeside(szTarget, "tempbook.", pszTemp);
   if (fd < 0) return nullptr;
   std::FILE* pFile = fdopen(fd, "w+b");
-  if (pFile == nullptr) close(fd);
+  if (pFile == nullptr) {
+    close(fd);
+    SystemDeleteFile(*pszTemp);
+    SystemFreeMemory(*pszTemp);
+    *pszTemp = nullptr;
+  }
   return pFile;
 }
 
@@ -219,70 +288,25 @@ void SortMemBook(ULONG uFirst, ULONG uLast) {
 }
 
 FLAG VerifyBook(const char* szPath) {
-  std::FILE* pFile = std::fopen(szPath, "rb");
-  if (pFile == nullptr) {
-    Trace("VerifyBook: Can't open %s for read/write.\n", szPath);
-    return FALSE;
-  }
-  FLAG fResult = TRUE;
-  struct stat sStat;
-  if (fstat(fileno(pFile), &sStat) != 0) {
-    Trace("VerifyBook: Can't stat %s.\n", szPath);
-    fResult = FALSE;
-  } else if (static_cast<UINT64>(sStat.st_size) % sizeof(BOOK_ENTRY) != 0) {
-    Trace("VerifyBook: Size of book is not a multiple of entry size.\n");
-    fResult = FALSE;
-  } else {
-    static char s_rgBuffer[1 << 16];
-    std::setvbuf(pFile, s_rgBuffer, _IOFBF, sizeof(s_rgBuffer));
-    const UINT64 uCount = static_cast<UINT64>(sStat.st_size) / sizeof(BOOK_ENTRY);
-    UINT64 sigPrevious = 0;
-    ULONG uPreviousMove = 0;
-    for (UINT64 i = 0; i < uCount; i++) {
-      const unsigned long long uOffset = i * sizeof(BOOK_ENTRY);
-      BOOK_ENTRY e;
-      const std::size_t uGot = std::fread(&e, 1, sizeof(e), pFile);
-      if (uGot != sizeof(e)) {
-        Trace("VerifyBook: Can't read entry number %llu (offset %llu) in the book. Read returned %u but I "
-              "expected %u.\n",
-              static_cast<unsigned long long>(i), uOffset, static_cast<unsigned>(uGot),
-              static_cast<unsigned>(sizeof(e)));
-        fResult = FALSE;
-        break;
-      }
-      const UINT64 sig = e.sig;
-      if (sig < sigPrevious) {
-        Trace("VerifyBook: Book signatures out-of-order at index %llu (offset %llu).\n",
-              static_cast<unsigned long long>(i), uOffset);
-        fResult = FALSE;
-        break;
-      }
-      if (sig == sigPrevious && e.mv.uMove < uPreviousMove) {
-        Trace("VerifyBook: Book moves out-of-order at index %llu (offset %llu).\n",
-              static_cast<unsigned long long>(i), uOffset);
-        fResult = FALSE;
-        break;
-      }
-      sigPrevious = sig;
-      uPreviousMove = e.mv.uMove;
-    }
-  }
-  std::fclose(pFile);
-  return fResult;
+  char szWhy[256];
+  if (CheckBook(szPath, szWhy, sizeof(szWhy))) return TRUE;
+  Trace("VerifyBook: %s\n", szWhy);
+  return FALSE;
 }
 
 FLAG _BookToDisk(FLAG fNewBook) {
   if (g_Options.BookFileName[0] == '\0') return FALSE;
-  if (IsSameFile(g_Options.BookFileName, TEMP_BOOK_NAME)) {
-    Trace("_BookToDisk: The book file %s is the temporary book, refusing to build it.\n",
-          g_Options.BookFileName);
-    return FALSE;
-  }
-  // Made first, so that a failure leaves the counted lines untouched for
-  // a later build.
-  std::FILE* pOut = CreateTempBook();
+  // Checked before anything else, so that a refusal leaves the counted
+  // lines untouched for a later build.
+  if (!BookMayBeReplaced("_BookToDisk")) return FALSE;
+  // The new book replaces the file that the name leads to: a link stays a
+  // link, and its target gets the new book.
+  char* szTarget = SystemFollowLinks(g_Options.BookFileName);
+  char* szTemp = nullptr;
+  std::FILE* pOut = szTarget != nullptr ? CreateTempBook(szTarget, &szTemp) : nullptr;
   if (pOut == nullptr) {
     Trace("_BookToDisk: Can't create a temporary book!\n");
+    SystemFreeMemoryIfSet(szTarget);
     return FALSE;
   }
 
@@ -293,7 +317,7 @@ FLAG _BookToDisk(FLAG fNewBook) {
   if (g_pMemBook != nullptr && g_uMemBookCount != 0) SortMemBook(0, g_uMemBookCount - 1);
 
   ULONG uOldCount = 0;
-  if (VerifyBook(g_Options.BookFileName) && _BookOpen()) {
+  if (SystemDoesFileExist(g_Options.BookFileName) && _BookOpen()) {
     SYSTEM_FILE_STATUS sStatus;
     if (SystemStatFile(g_Options.BookFileName, &sStatus) == 0) {
       uOldCount = static_cast<ULONG>(sStatus.uSize / sizeof(BOOK_ENTRY));
@@ -301,24 +325,27 @@ FLAG _BookToDisk(FLAG fNewBook) {
   }
 
   Trace("Merging book lines and writing to disk...\n");
-  bool fMerged = MergeIntoTempBook(pOut, uOldCount);
-  if (std::fclose(pOut) != 0 && fMerged) {
+  bool fDone = MergeIntoTempBook(pOut, uOldCount);
+  if (std::fclose(pOut) != 0 && fDone) {
     Trace("_BookToDisk: Error writing new book, aborting procedure.\n");
-    fMerged = false;
+    fDone = false;
   }
   FreeMemBook();
   CloseBook();
 
-  if (!fMerged) return FALSE;
-  if (!VerifyBook(TEMP_BOOK_NAME)) {
+  if (fDone && !VerifyBook(szTemp)) {
     Trace("_BookToDisk: The book I just wrote is corrupt!!!\n");
-    return FALSE;
+    fDone = false;
   }
-  if (std::rename(TEMP_BOOK_NAME, g_Options.BookFileName) != 0) {
-    TraceError("_BookToDisk: Can't rename %s to %s: %s\n", TEMP_BOOK_NAME, g_Options.BookFileName,
-               std::strerror(errno));
-    return FALSE;
+  if (fDone && std::rename(szTemp, szTarget) != 0) {
+    TraceError("_BookToDisk: Can't rename %s to %s: %s\n", szTemp, szTarget, std::strerror(errno));
+    fDone = false;
   }
+  // A failed build leaves nothing behind: the old book is as it was.
+  if (!fDone) SystemDeleteFile(szTemp);
+  SystemFreeMemory(szTemp);
+  SystemFreeMemory(szTarget);
+  if (!fDone) return FALSE;
   Trace("Book successfully built.\n");
   return TRUE;
 }
@@ -333,14 +360,22 @@ FLAG LearnPgnOpenings(const char* szPgnFile, FLAG fNewBook) {
     Trace("LearnPgnOpenings: Can't read file \"%s\".\n", szPgnFile);
     return FALSE;
   }
-  if (g_Options.BookFileName[0] != '\0' && IsSameFile(g_Options.BookFileName, TEMP_BOOK_NAME)) {
-    Trace("LearnPgnOpenings: The book file %s is the temporary book, refusing to build it.\n",
-          g_Options.BookFileName);
-    return FALSE;
-  }
-  std::FILE* pFile = std::fopen(szPgnFile, "rb");
+  // Only a regular file: a FIFO or a device could block or never end.
+  std::FILE* pFile = SystemOpenRegularFileForReading(szPgnFile);
   if (pFile == nullptr) {
     Trace("LearnPgnOpenings: error reading file %s.\n", szPgnFile);
+    return FALSE;
+  }
+  // Refused before a game is read: building into the PGN file itself would
+  // replace the games with the book.
+  if (g_Options.BookFileName[0] != '\0' && IsSameFile(pFile, g_Options.BookFileName)) {
+    Trace("LearnPgnOpenings: The book file %s is the PGN file %s, refusing to build it.\n",
+          g_Options.BookFileName, szPgnFile);
+    std::fclose(pFile);
+    return FALSE;
+  }
+  if (g_Options.BookFileName[0] != '\0' && !BookMayBeReplaced("LearnPgnOpenings")) {
+    std::fclose(pFile);
     return FALSE;
   }
 
@@ -349,7 +384,8 @@ FLAG LearnPgnOpenings(const char* szPgnFile, FLAG fNewBook) {
   Trace("Stage 1: reading and parsing PGN\n");
   const double dSize = sStatus.uSize != 0 ? static_cast<double>(sStatus.uSize) : 1.0;
   char* szGame;
-  while ((szGame = ReadNextPgnGame(pFile)) != nullptr) {
+  // A quit stops the reading between two games.
+  while (!g_fExit.load() && (szGame = ReadNextPgnGame(pFile)) != nullptr) {
     if (LoadPgnGame(szGame)) {
       AddGameToMemBook();
       // Progress for a console only: not through the printers, not in the log.
@@ -362,7 +398,14 @@ FLAG LearnPgnOpenings(const char* szPgnFile, FLAG fNewBook) {
   }
   std::fclose(pFile);
 
-  _BookToDisk(fNewBook);
+  if (g_fExit.load()) {
+    // The engine is ending: nothing counted is written, the book stays as
+    // it was.
+    Trace("LearnPgnOpenings: Stopped before the end of %s, the book is left as it was.\n", szPgnFile);
+    FreeMemBook();
+  } else {
+    _BookToDisk(fNewBook);
+  }
   InitializeHashSystem();
   return TRUE;
 }

@@ -64,10 +64,11 @@ MOVE MakeBookMove(SEARCHER_THREAD_CONTEXT* ctx, const POSITION* pos, MOVE mv) {
 FLAG _BookOpen() {
   if (g_Options.BookFileName[0] == '\0') return FALSE;
   CloseBook();
-  int fd = open(g_Options.BookFileName, O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH);
+  // Only a regular file is a book: a FIFO or a device is refused unopened.
+  int fd = SystemOpenRegularFile(g_Options.BookFileName, O_RDWR | O_CREAT, S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH);
   if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
     // A book that may not be written can still be probed.
-    fd = open(g_Options.BookFileName, O_RDONLY | O_CLOEXEC);
+    fd = SystemOpenRegularFile(g_Options.BookFileName, O_RDONLY, 0);
   }
   if (fd < 0) {
     TraceError("_BookOpen: Failed to open book \"%s\".\n", g_Options.BookFileName);

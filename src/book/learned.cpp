@@ -11,7 +11,10 @@
 USER_OPENING* g_pUserOpeningList = nullptr;
 
 void UpdateUserOpeningList() {
-  const int fd = open(LEARNED_OPENINGS_FILE, O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH);
+  // Anything but a regular file (a FIFO could block the listing for ever)
+  // counts as a file that cannot be opened.
+  const int fd =
+      SystemOpenRegularFile(LEARNED_OPENINGS_FILE, O_RDWR | O_CREAT, S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH);
   if (fd < 0) return;
   struct stat sStat;
   if (fstat(fd, &sStat) != 0 || static_cast<UINT64>(sStat.st_size) % sizeof(LEARNED_OPENING) != 0) {

@@ -73,6 +73,24 @@ SYSTEM_FILE_KIND SystemFileKind(const char* szPath);
 // without reading from it) and when it cannot be opened.
 std::FILE* SystemOpenRegularFileForReading(const char* szPath);
 
+// Opens a regular file with the open(2) flags iFlags (O_RDONLY, or O_RDWR,
+// with O_CREAT making it with uMode when nothing is there); anything else
+// (a directory, device, FIFO or socket) is refused before it is opened, and
+// the open never blocks.  The descriptor, or -1 with errno set.
+int SystemOpenRegularFile(const char* szPath, int iFlags, unsigned uMode);
+
+// The name that a path finally leads to: while the last component is a
+// symbolic link its target is taken (a relative one from the link's
+// directory), until a name that is no link or does not exist.  A heap text
+// to free with SystemFreeMemory; null when the links loop or cannot be read.
+char* SystemFollowLinks(const char* szPath);
+
+// Creates a new, empty regular file, readable and writable by the user only,
+// in the directory of szPath under a unique name that starts with szPrefix.
+// Its descriptor, with its name (a heap text to free with SystemFreeMemory)
+// in *pszName; -1 with *pszName null when it cannot be made.
+int SystemCreateUniqueFileBeside(const char* szPath, const char* szPrefix, char** pszName);
+
 // Opens an existing file of any kind for appending, following a link and
 // never creating, truncating or blocking in the open (a FIFO without a
 // reader fails).  Writes afterwards block as usual.  Null on failure, with

@@ -107,6 +107,28 @@ std::FILE* SystemOpenRegularFileForReading(const char* szPath) {
   return fd < 0 ? nullptr : StreamOf(fd, "rb");
 }
 
+int SystemOpenRegularFile(const char* szPath, int iFlags, unsigned uMode) {
+  // The kind is asked first so that no device is ever opened; the check
+  // after the open catches a file swapped in between.
+  struct stat st;
+  if (stat(szPath, &st) == 0 && !S_ISREG(st.st_mode)) {
+    errno = EINVAL;
+    return -1;
+  }
+  const int fd = open(szPath, iFlags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, static_cast<mode_t>(uMode));
+  if (fd < 0) {
+    return -1;
+  }
+  const int iStatus = fcntl(fd, F_GETFL);
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || iStatus < 0 ||
+      fcntl(fd, F_SETFL, iStatus & ~O_NONBLOCK) != 0) {
+    close(fd);
+    errno = EINVAL;
+    return -1;
+  }
+  return fd;
+}
+
 std::FILE* SystemOpenExistingForAppending(const char* szPath) {
   const int fd = open(szPath, O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   return fd < 0 ? nullptr : StreamOf(fd, "ab");

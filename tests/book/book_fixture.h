@@ -17,6 +17,12 @@ namespace book_test {
 using pgn_test::ReadFile;
 using pgn_test::WriteFile;
 
+// One PGN game from the start position.
+inline std::string Game(const char* szResult, const char* szMoves) {
+  return std::string("[White \"w\"]\n[Black \"b\"]\n[Result \"") + szResult + "\"]\n\n" + szMoves + " " +
+         szResult + "\n\n";
+}
+
 inline BOOK_ENTRY Entry(UINT64 sig, ULONG uMove, ULONG w, ULONG d, ULONG l, ULONG uFlags = 0) {
   BOOK_ENTRY e{};
   e.sig = sig;

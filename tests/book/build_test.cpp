@@ -1,19 +1,14 @@
 // Building the book from PGN: what a new book keeps, merging into an
-// existing book, rebuilding, the safe replacement of the book file, and
-// VerifyBook.
+// existing book, rebuilding, and VerifyBook.
 #include <sys/stat.h>
 
 #include <map>
 
 #include "book/book_fixture.h"
+#include "book/file_state.h"
 
 namespace book_test {
 namespace {
-
-std::string Game(const char* szResult, const char* szMoves) {
-  return std::string("[White \"w\"]\n[Black \"b\"]\n[Result \"") + szResult + "\"]\n\n" + szMoves + " " +
-         szResult + "\n\n";
-}
 
 // The records that playing these SAN moves from the start gives, with
 // their counters by key and move.
@@ -59,7 +54,7 @@ TEST_F(BookBuildTest, NewBookDropsLinesSeenInOneGameOnly) {
             (std::map<LINE_KEY, std::vector<ULONG>>{
                 {v[0], {2, 1, 0, 0}}, {v[1], {0, 0, 2, 0}}, {v[2], {2, 0, 0, 0}}}));
   EXPECT_TRUE(Output([] { EXPECT_TRUE(VerifyBook("book.bin")); }).empty());
-  EXPECT_FALSE(SystemDoesFileExist(TEMP_BOOK_NAME));
+  EXPECT_EQ(file_state::Entries("."), (std::vector<std::string>{"book.bin", "g.pgn"})) << "nothing left behind";
   EXPECT_EQ(g_pMemBook, nullptr);
 }
 
@@ -125,43 +120,6 @@ TEST_F(BookBuildTest, NoCountedGameCopiesTheOldBookAsItIs) {
   const std::string sOut = Import("g.pgn");
   EXPECT_NE(sOut.find("Book successfully built.\n"), std::string::npos) << sOut;
   EXPECT_EQ(ReadFile("book.bin"), sOld);
-}
-
-TEST_F(BookBuildTest, InvalidOldBookCountsAsEmpty) {
-  WriteBook("book.bin", {Entry(9, 1, 1, 0, 0), Entry(5, 1, 1, 0, 0)});
-  WriteFile("book.bin", ReadFile("book.bin").substr(36) + ReadFile("book.bin").substr(0, 36));  // out of order
-  const std::vector<LINE_KEY> v = Line({"e4"});
-  WriteFile("g.pgn", Game("1-0", "1. e4"));
-  const std::string sOut = Import("g.pgn");
-  EXPECT_NE(sOut.find("VerifyBook: Book signatures out-of-order at index 1 (offset 36).\n"), std::string::npos) << sOut;
-  EXPECT_EQ(Counters(ReadBook("book.bin")), (std::map<LINE_KEY, std::vector<ULONG>>{{v[0], {1, 0, 0, 0}}}));
-}
-
-TEST_F(BookBuildTest, FailedRenameKeepsTheOldBookAndTheTemporaryFile) {
-  ASSERT_EQ(mkdir("bookdir", 0700), 0);
-  WriteFile("bookdir/inside", "keep");
-  std::snprintf(g_Options.BookFileName, sizeof(g_Options.BookFileName), "bookdir");
-  WriteFile("g.pgn", Game("1-0", "1. e4") + Game("1-0", "1. e4"));
-  testing::internal::CaptureStderr();
-  const std::string sOut = Import("g.pgn");
-  const std::string sErr = testing::internal::GetCapturedStderr();
-  EXPECT_NE(sErr.find("_BookToDisk: Can't rename tempbook.bin to bookdir: "), std::string::npos) << sErr;
-  EXPECT_EQ(sOut.find("Book successfully built."), std::string::npos) << sOut;
-  EXPECT_EQ(ReadFile("bookdir/inside"), "keep");
-  EXPECT_EQ(ReadBook(TEMP_BOOK_NAME).size(), 1u);
-}
-
-TEST_F(BookBuildTest, TemporaryFileAsBookIsRefused) {
-  for (const char* szName : {"tempbook.bin", "./tempbook.bin"}) {
-    std::snprintf(g_Options.BookFileName, sizeof(g_Options.BookFileName), "%s", szName);
-    WriteBook(TEMP_BOOK_NAME, {Entry(5, 1, 1, 2, 3)});
-    const std::string sOld = ReadFile(TEMP_BOOK_NAME);
-    WriteFile("g.pgn", Game("1-0", "1. e4") + Game("1-0", "1. e4"));
-    std::string sOut;
-    sOut = Output([&] { EXPECT_FALSE(LearnPgnOpenings("g.pgn", 0)); });
-    EXPECT_NE(sOut.find("is the temporary book"), std::string::npos) << sOut;
-    EXPECT_EQ(ReadFile(TEMP_BOOK_NAME), sOld) << szName;
-  }
 }
 
 TEST_F(BookBuildTest, UnusablePgnFileChangesNothing) {

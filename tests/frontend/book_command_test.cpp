@@ -15,9 +15,11 @@
 #include "board/movetext.h"
 #include "board/options.h"
 #include "book/book.h"
+#include "book/file_state.h"
 #include "frontend/cmd_book.h"
 #include "game/gamelist.h"
 #include "platform/child_process.h"
+#include "platform/special_files.h"
 #include "session_driver.h"
 
 namespace {
@@ -115,6 +117,106 @@ TEST(BookCommandTest, ImportChecksTheFileThenBuildsAndLists) {
   ASSERT_EQ(v.size(), 5u);
   EXPECT_EQ(v[2], "01. e4   [+6 =0 -0] \"(null)\" @ 100.000");
 
+}
+
+// The engine goes on after each refused import, ends with status 0, and
+// every file is as it was: bytes, kind, link and mode.
+TEST(BookCommandTest, ImportNeverOverwritesOrWaitsForAFileThatIsNoBook) {
+  TempDirectory dir;
+  const std::string sGames = dir / "games.pgn";
+  {
+    std::ofstream f(sGames);
+    for (int i = 0; i < 3; i++) f << "[Result \"1-0\"]\n\n1. e4 e5 2. Nf3 Nc6 1-0\n\n";
+  }
+  const std::string sLink = dir / "link.pgn";
+  ASSERT_EQ(symlink(sGames.c_str(), sLink.c_str()), 0);
+  const std::string sNotes = dir / "notes.txt";
+  std::ofstream(sNotes) << "my notes\n";
+  const std::string sDamaged = dir / "damaged.bin";
+  std::ofstream(sDamaged, std::ios::binary) << std::string(71, 'x');
+  const std::string sFifoPgn = dir / "ff.pgn";
+  const std::string sFifoBook = dir / "f.bin";
+  ASSERT_TRUE(special_files::MakeFifo(sFifoPgn));
+  ASSERT_TRUE(special_files::MakeFifo(sFifoBook));
+  const std::string sNew = dir / "new.bin";
+
+  const std::string sRefuse = " is not a valid book, refusing to change it: ";
+  const std::string sSize = "Size of book is not a multiple of entry size.";
+  const struct {
+    std::string sBook;
+    std::string sPgn;
+    std::vector<std::string> vLines;
+  } rgCases[] = {
+      {sGames, sGames,
+       {"The opening book " + sGames + " already exists, importing new lines",
+        "LearnPgnOpenings: The book file " + sGames + " is the PGN file " + sGames + ", refusing to build it."}},
+      {sLink, dir / "./games.pgn",
+       {"The opening book " + sLink + " already exists, importing new lines",
+        "LearnPgnOpenings: The book file " + sLink + " is the PGN file " + (dir / "./games.pgn") +
+            ", refusing to build it."}},
+      {sNotes, sGames,
+       {"The opening book " + sNotes + " already exists, importing new lines",
+        "LearnPgnOpenings: The book file " + sNotes + sRefuse + sSize}},
+      {sDamaged, sGames,
+       {"The opening book " + sDamaged + " already exists, importing new lines",
+        "LearnPgnOpenings: The book file " + sDamaged + sRefuse + sSize}},
+      {sFifoBook, sGames,
+       {"The opening book " + sFifoBook + " already exists, importing new lines",
+        "LearnPgnOpenings: The book file " + sFifoBook + sRefuse + "Can't open " + sFifoBook + " for read/write."}},
+      {sNew, sFifoPgn,
+       {"The opening book " + sNew + " does not exists, creating new book",
+        "LearnPgnOpenings: error reading file " + sFifoPgn + "."}},
+  };
+  std::vector<std::pair<std::string, file_state::FILE_STATE>> vBefore;
+  for (const std::string& s : file_state::Entries(dir.Path())) vBefore.push_back({s, file_state::StateOf(dir / s)});
+
+  EngineSession e({"--logfile", "-"});
+  ASSERT_TRUE(e.Started());
+  e.Send("xboard");
+  e.Sync();
+  for (const auto& c : rgCases) {
+    Answer(e, "book name " + c.sBook);
+    EXPECT_EQ(Answer(e, "book import " + c.sPgn), c.vLines) << c.sBook;
+  }
+  e.Send("quit");
+  EXPECT_EQ(e.WaitForExit(), 0);
+  std::vector<std::pair<std::string, file_state::FILE_STATE>> vAfter;
+  for (const std::string& s : file_state::Entries(dir.Path())) vAfter.push_back({s, file_state::StateOf(dir / s)});
+  EXPECT_EQ(vAfter, vBefore);
+}
+
+// A quit while a large PGN file is read ends the engine at once (the
+// reading takes seconds), and the book is not touched.
+TEST(BookCommandTest, QuitStopsALongImportAndTheBookStaysAsItWas) {
+  TempDirectory dir;
+  const std::string sPgn = dir / "big.pgn";
+  {
+    std::ofstream f(sPgn);
+    for (int i = 0; i < 20000; i++) {
+      f << "[Result \"1-0\"]\n\n1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 4. Ba4 Nf6 5. O-O Be7 6. Re1 b5 7. Bb3 d6 "
+           "8. c3 O-O 9. h3 Nb8 10. d4 Nbd7 1-0\n\n";
+    }
+  }
+  const std::string sBook = dir / "book.bin";
+  BOOK_ENTRY rgOld[2]{};
+  rgOld[0].sig = 5;
+  rgOld[1].sig = 6;
+  rgOld[1].uWins = 3;
+  std::ofstream(sBook, std::ios::binary) << std::string(reinterpret_cast<const char*>(rgOld), sizeof(rgOld));
+  const file_state::FILE_STATE sBefore = file_state::StateOf(sBook);
+
+  EngineSession e({"--logfile", "-", "--book", sBook});
+  ASSERT_TRUE(e.Started());
+  e.Send("xboard");
+  e.Send("book import " + sPgn);
+  e.WaitForLine("Stage 1: reading and parsing PGN");
+  ASSERT_TRUE(e.matched());
+  e.Send("quit");
+  std::vector<std::string> vRest;
+  EXPECT_EQ(e.WaitForExit(&vRest), 0);
+  for (const std::string& s : vRest) EXPECT_EQ(s.find("Book successfully built."), std::string::npos) << s;
+  EXPECT_EQ(file_state::StateOf(sBook), sBefore);
+  EXPECT_EQ(file_state::Entries(dir.Path()), (std::vector<std::string>{"big.pgn", "book.bin"}));
 }
 
 using session_test::IsMoveLine;

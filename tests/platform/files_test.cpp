@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -159,6 +160,35 @@ TEST_F(FilesTest, FileKindsAndOpeningOnlyRegularFilesForReading) {
       std::fclose(pFile);
     }
   }
+}
+
+TEST_F(FilesTest, OpeningRegularFilesOnlyCreatesButNeverOpensAnythingElse) {
+  ASSERT_TRUE(special_files::MakeFifo(m_dir / "fifo"));
+  std::filesystem::create_symlink(m_dir / "file", m_dir / "link");
+  const struct {
+    std::string sPath;
+    int iFlags;
+    bool fOpens;
+  } kCases[] = {
+      {m_dir / "file", O_RDWR, true},
+      {m_dir / "link", O_RDONLY, true},
+      {m_dir / "new", O_RDWR | O_CREAT, true},
+      {m_dir / "missing", O_RDWR, false},
+      {m_dir / "dir", O_RDONLY, false},
+      {m_dir / "fifo", O_RDONLY, false},        // would block without a writer
+      {m_dir / "fifo", O_RDWR | O_CREAT, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.sPath);
+    const int fd = SystemOpenRegularFile(c.sPath.c_str(), c.iFlags, 0600);
+    EXPECT_EQ(fd >= 0, c.fOpens);
+    if (fd < 0) continue;
+    // Reads and writes block as usual again.
+    EXPECT_EQ(fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
+    close(fd);
+  }
+  EXPECT_TRUE(std::filesystem::is_regular_file(m_dir / "new"));
+  EXPECT_FALSE(std::filesystem::exists(m_dir / "missing"));
 }
 
 TEST_F(FilesTest, AppendingToExistingFilesNeverCreatesOrBlocks) {
