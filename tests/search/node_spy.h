@@ -15,9 +15,12 @@ namespace search_test {
 
 class ChildSpy {
  public:
-  // Watches the node at ply uPly until the spy goes out of scope.
-  explicit ChildSpy(ULONG uPly) {
+  // Watches the node at ply uPly until the spy goes out of scope; with
+  // fStopAtFirst the search is stopped as soon as the first child is
+  // entered, when only the node's first decision matters.
+  explicit ChildSpy(ULONG uPly, bool fStopAtFirst = false) {
     s_uChildPly = uPly + 1;
+    s_fStopAtFirst = fStopAtFirst;
     s_children.clear();
     g_MoveTimer.SearchNodesBetweenTimeCheck = 0;
     g_pfnCheckSearchClock = Note;
@@ -39,10 +42,12 @@ class ChildSpy {
     if (ctx->uPly == s_uChildPly) {
       const MOVE mv = ctx->rgPlyInfo[s_uChildPly - 1].mv;
       s_children.insert(mv.uMove == 0 ? std::string("null") : MoveText(mv));
+      if (s_fStopAtFirst) SetSearchStopFlag();
     }
     return 0;
   }
   static inline ULONG s_uChildPly = 0;
+  static inline bool s_fStopAtFirst = false;
   static inline std::set<std::string> s_children;
 };
 
