@@ -94,8 +94,6 @@ TEST_P(ReductionTest, ReducesOnlyLateQuietMovesThatRarelyCutOff) {
   ctx->mvKiller[p - 2][0] = c.mvKillerUp2;
   g_MoveCutoffStats[CUTOFF_STATS_INDEX(c.mv)] = (c.uTries << 16) | c.uCutoffs;
   EXPECT_EQ(IsReducibleMove(ctx, 100, 100 + c.iWindow, c.iDepth, c.uMovesMade, c.mv, c.iExtension), c.fReduced);
-  ctx->uPly = 0;
-  ctx->mvKiller[p][0] = ctx->mvKiller[p][1] = ctx->mvKiller[p - 1][0] = ctx->mvKiller[p - 2][0] = NONE;
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, ReductionTest, ::testing::ValuesIn(kReductions),
