@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <set>
 #include <string>
 
 #include "board/move.h"
+#include "board/threat_table.h"
 #include "eval/eval.h"
 #include "eval/eval_fixture.h"
 #include "eval/threat.h"
@@ -152,15 +154,21 @@ const NULL_MARGIN_CASE kNullMargins[] = {
 
 class NullMoveMarginTest : public search_test::DepthSixTest, public ::testing::WithParamInterface<bool> {
  protected:
-  // Whether the node tried the null move before anything else.
-  static bool TriesNullMove(const std::string& fen, INT iAlpha, INT iDepth, const char* szThreatened) {
-    search_test::ResetEngine();
-    SetIterationTables(6);
-    EXPECT_EQ(EstimateFor(fen, iAlpha), LazyEstimate(fen)) << "the estimate must not move with alpha";
-    ContextPtr ctx = NodeAt(fen, 1);
+  // Whether the node (at ply 1, in ctx, with the position pos) tried the
+  // null move before anything else.  The search stops at its first child,
+  // before anything is stored, so one context serves every call.
+  static bool TriesNullMove(SEARCHER_THREAD_CONTEXT* ctx, const POSITION& pos, INT iAlpha, INT iDepth,
+                            const char* szThreatened) {
+    std::atomic_ref<ULONG>(g_MoveTimer.bvFlags).store(0);
+    InitializeSearcherContext(&pos, ctx);
+    ctx->rgPlyInfo[0].mv = NONE;
+    ctx->rgPlyInfo[0].sig = ~(pos.sigNonPawn ^ pos.sigPawn);
+    ctx->uPly = 1;
+    ctx->sMoveStack.uBegin[1] = 0;
+    g_ThreatTable[ThreatTableIndex(ThreatTableKey(&pos))] = THREAT_ENTRY{};
     if (szThreatened != nullptr) RecordThreat(&ctx->sPosition, Square(szThreatened));
     ChildSpy spy(1, true);
-    Search(ctx.get(), iAlpha, iAlpha + 1, iDepth);
+    Search(ctx, iAlpha, iAlpha + 1, iDepth);
     EXPECT_EQ(spy.Children().size(), 1u);
     return spy.Searched("null");
   }
@@ -171,19 +179,23 @@ TEST_P(NullMoveMarginTest, SkippedWhenAlphaIsOutOfReach) {
   const std::string fen = fFlipped ? eval_test::FlipFen(TWO_ROOKS) : TWO_ROOKS;
   const std::string rook = fFlipped ? "a8" : "a1";
   const INT e = LazyEstimate(fen);
+  // The closest window of all below: the estimate does not move with alpha.
+  ASSERT_EQ(EstimateFor(fen, e + 700 / 2 - 1), e);
+  ContextPtr ctx = NodeAt(fen, 1);
+  const POSITION pos = ctx->sPosition;
   for (const NULL_MARGIN_CASE& c : kNullMargins) {
     SCOPED_TRACE(c.iDepth);
     if (c.iMargin == 0) {
-      EXPECT_TRUE(TriesNullMove(fen, e + 5000, c.iDepth, nullptr));
-      EXPECT_TRUE(TriesNullMove(fen, e + 5000, c.iDepth, rook.c_str()));
+      EXPECT_TRUE(TriesNullMove(ctx.get(), pos, e + 5000, c.iDepth, nullptr));
+      EXPECT_TRUE(TriesNullMove(ctx.get(), pos, e + 5000, c.iDepth, rook.c_str()));
       continue;
     }
-    EXPECT_TRUE(TriesNullMove(fen, e + c.iMargin - 1, c.iDepth, nullptr));
-    EXPECT_FALSE(TriesNullMove(fen, e + c.iMargin, c.iDepth, nullptr));
+    EXPECT_TRUE(TriesNullMove(ctx.get(), pos, e + c.iMargin - 1, c.iDepth, nullptr));
+    EXPECT_FALSE(TriesNullMove(ctx.get(), pos, e + c.iMargin, c.iDepth, nullptr));
     // With a piece of the side to move threatened, half the margin is enough.
-    EXPECT_TRUE(TriesNullMove(fen, e + c.iMargin / 2 - 1, c.iDepth, rook.c_str()));
-    EXPECT_FALSE(TriesNullMove(fen, e + c.iMargin / 2, c.iDepth, rook.c_str()));
-    EXPECT_TRUE(TriesNullMove(fen, e + c.iMargin / 2, c.iDepth, nullptr));
+    EXPECT_TRUE(TriesNullMove(ctx.get(), pos, e + c.iMargin / 2 - 1, c.iDepth, rook.c_str()));
+    EXPECT_FALSE(TriesNullMove(ctx.get(), pos, e + c.iMargin / 2, c.iDepth, rook.c_str()));
+    EXPECT_TRUE(TriesNullMove(ctx.get(), pos, e + c.iMargin / 2, c.iDepth, nullptr));
   }
 }
 
