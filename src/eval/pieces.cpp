@@ -249,6 +249,12 @@ ULONG EvalKnight(POSITION* pos, COOR s, const PAWN_HASH_ENTRY* pPawns) {
     if (pPawns->uNumPawnsOnFile[c][FILE(s) + 1] == 0) AddScore(pScore, iBlockade);
   }
 
+  // Every square the knight reaches, whatever stands there, gets the
+  // minor-piece attack bit, as the bishop's squares do: the rook and queen
+  // walks that follow treat a knight-covered square as unsafe, and the
+  // hanging-piece test counts the knight as an attacker or defender.  Only
+  // the callbacks go without a mark of their own: a knight has no ray for
+  // an x-ray mark to continue.
   ULONG uCount = 0;
   const auto& row = g_pfnKnightMobility[c];
   for (const INT* pStep = g_KnightSteps; *pStep != 0; pStep++) {

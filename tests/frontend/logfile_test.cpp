@@ -298,9 +298,29 @@ TEST(BackupLogFile, OnlyARegularFileIsMoved) {
   EXPECT_EQ(KindOf(chain / "000y.log"), "fifo");
 }
 
+// Closing twice, or with no log ever opened, touches neither the closed
+// log nor the console: the second close finds no stream to flush or close,
+// and later lines reach the console only.
 TEST_F(OpenLogfileTest, CloseWithoutLogDoesNothing) {
+  SetName((dir_ / "c.log").string());
+  ASSERT_EQ(OpenLogfile(), 1u);
+  LogPrintf("logged\n");
   CloseLogFile();
+  ASSERT_EQ(g_pLogFile, nullptr);
+
+  testing::internal::CaptureStdout();
+  for (int i = 0; i < 2; i++) {
+    CloseLogFile();
+    Trace("console %d\n", i);
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "console 0\nconsole 1\n");
   EXPECT_EQ(g_pLogFile, nullptr);
+  EXPECT_EQ(ReadTree(dir_.path()), (Files{{"c.log", "logged\n"}}));
+
+  // The log can still be opened afterwards: the closed one is rotated.
+  ASSERT_EQ(OpenLogfile(), 1u);
+  CloseLogFile();
+  EXPECT_EQ(ReadTree(dir_.path()), (Files{{"000c.log", "logged\n"}, {"c.log", ""}}));
 }
 
 // ---------------------------------------------------------------- the binary

@@ -350,11 +350,23 @@ TEST_F(SearchTest, StoppedSearchLeavesTheTableAsItWasAtTheStop) {
 }
 
 TEST_F(SearchTest, WithoutATableTheSearchRunsAndStoresNothing) {
+  const char* szFen = "7k/8/5K2/8/8/8/8/6R1 w - - 0 1";
+  // With a table the same search finds its own entries again, so the hit
+  // counter below can tell a search that still stores somewhere.
+  ContextPtr withTable = NewContext(szFen);
+  EXPECT_EQ(SearchRoot(withTable.get(), 3).iScore, INFINITY_SCORE - 3);
+  ASSERT_GT(withTable->sCounters.uHashHits, 0u);
+
+  // Dropping the table drops what the first search stored, too.
   g_Options.uMainHashEntries = 0;
   ASSERT_TRUE(InitializeHashSystem());
-  ContextPtr ctx = NewContext("7k/8/5K2/8/8/8/8/6R1 w - - 0 1");
+  EXPECT_EQ(g_pHashTable, nullptr);
+  EXPECT_EQ(g_uHashTableEntries, 0u);
+  ContextPtr ctx = NewContext(szFen);
   EXPECT_EQ(SearchRoot(ctx.get(), 3).iScore, INFINITY_SCORE - 3);
+  EXPECT_GT(ctx->sCounters.uHashProbes, 0u) << "the nodes still ask";
   EXPECT_EQ(ctx->sCounters.uHashHits, 0u);
+  EXPECT_EQ(HashProbeBestMove(&ctx->sPosition).uMove, 0u);
 }
 
 }  // namespace
