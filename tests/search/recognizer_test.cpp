@@ -56,9 +56,15 @@ const RECOGNIZER_CASE g_Cases[] = {
      RECOGNIZED_UPPER, -1147},
     {"KpkBlackPawnKeySquareReached", "8/8/8/3p4/8/3k4/8/7K b - - 0 1", RecognizeKingPawns,
      RECOGNIZED_LOWER, 1147},
-    // The defender to move reaches the key square's neighbourhood first.
-    {"KpkDefenderInTime", "8/8/8/8/3P4/8/3K4/5k2 b - - 0 1", RecognizeKingPawns,
+    // The defender to move is still too far from the pawn's path.
+    {"KpkDefenderTooFar", "8/8/8/8/3P4/8/3K4/5k2 b - - 0 1", RecognizeKingPawns,
+     RECOGNIZED_UPPER, -1147},
+    // Kb5 wins; after d5 the defender holds; a stalemate is a draw.
+    {"KpkKingLeadsThePawn", "8/1k6/8/8/1K1P4/8/8/8 w - - 0 1", RecognizeKingPawns,
+     RECOGNIZED_LOWER, 100 - 32 * 4 + 1175},
+    {"KpkPawnPushedTooEarly", "8/1k6/8/3P4/1K6/8/8/8 b - - 0 1", RecognizeKingPawns,
      RECOGNIZED_UPPER, 0},
+    {"KpkStalemate", "k7/2K5/1P6/8/8/8/8/8 b - - 0 1", RecognizeKingPawns, RECOGNIZED_UPPER, 0},
     {"KppkTwoPawnsOnlyBound", "8/8/8/8/3PP3/8/8/k3K3 w - - 0 1", RecognizeKingPawns,
      RECOGNIZED_LOWER, 0},
     {"PawnsOnBothSides", "8/p7/8/8/8/8/P7/K6k w - - 0 1", RecognizeKingPawns, RECOGNIZED_NOTHING, 0},
@@ -194,15 +200,15 @@ TEST_F(RecognizerTest, KingOffTheBoardIsNotRecognized) {
 
 namespace {
 
-// With the pawn structure cached, a race that the evaluator decides wins
-// outright: the defending king is too far from the a-pawn's square.
+// The defending king is too far from the a-pawn's square.  Not cached,
+// the lone pawn's win bound (100 - 32 x 3 ranks + 1175); with the pawn
+// structure cached, the race that the evaluator decides keeps its score.
 TEST_F(RecognizerTest, CachedPawnRaceDecides) {
   const char* szFen = "8/4k3/8/P7/8/8/8/7K w - - 0 1";
   SEARCHER_THREAD_CONTEXT* ctx = ContextAt(szFen);
   INT iScore = 0;
-  // Not cached: the defending king is nearer the pawn, only a bound.
   ASSERT_EQ(RecognizeKingPawns(ctx, &iScore), static_cast<ULONG>(RECOGNIZED_LOWER));
-  EXPECT_EQ(iScore, 0);
+  EXPECT_EQ(iScore, 1179);
 
   FLAG fFromCache = TRUE;
   EvalPawns(ctx, &fFromCache);
@@ -210,7 +216,7 @@ TEST_F(RecognizerTest, CachedPawnRaceDecides) {
   EXPECT_EQ(RecognizeKingPawns(ctx, &iScore), static_cast<ULONG>(RECOGNIZED_LOWER));
   EXPECT_EQ(iScore, 100 + (g_UnstoppablePasser[0] - 4 * 3) + 200);
 
-  // With the defender to move it reaches the square: no race verdict.
+  // With the defender to move it reaches the square: a draw, only a bound.
   ctx->sPosition.uToMove = BLACK;
   EXPECT_EQ(RecognizeKingPawns(ctx, &iScore), static_cast<ULONG>(RECOGNIZED_UPPER));
   EXPECT_EQ(iScore, 0);
