@@ -7,6 +7,9 @@
 #include <gtb-probe.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -181,5 +184,122 @@ TEST_F(RecognizerExhaustiveTest, KingAndPawnAgreesWithTheTablebases) {
     }
   }
 }
+
+// ---------------------------------------------------------------- two minor pieces
+
+// Every placement of the stronger side's men is put to the recognizer with
+// white the stronger side, every seventh with black (the same code with the
+// colours exchanged).  Under the sanitizers a position costs some fifteen
+// times as much: there the solve still covers every position, but only one
+// placement in 31 of those is checked.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr ULONG SANITIZER_STRIDE = 31;
+#else
+constexpr ULONG SANITIZER_STRIDE = 1;
+#endif
+
+struct MINORS_CASE {
+  const char* szName;
+  TWO_MINORS_SOLVE::PIECE_KIND first, second;
+  // The material with white the stronger side, its two pieces in either
+  // order in the piece list (the list order follows the board order).
+  const char* szFenFirstListedFirst;
+  const char* szFenSecondListedFirst;
+  RECOGNIZER pfn;
+};
+
+void PrintTo(const MINORS_CASE& c, std::ostream* os) { *os << c.szName; }
+
+class TwoMinorsExhaustiveTest : public RecognizerExhaustiveTest,
+                                public ::testing::WithParamInterface<MINORS_CASE> {};
+
+// Every legal position, both sides to move, the two pieces in both list
+// orders; with the colours exchanged (the board mirrored top to bottom) a
+// sample.  No answer may contradict the solve.
+TEST_P(TwoMinorsExhaustiveTest, AnswersAgreeWithTheSolve) {
+  const MINORS_CASE& c = GetParam();
+  const TWO_MINORS_SOLVE solve(c.first, c.second);
+  const bool fSameKinds = c.first == c.second;
+  for (const ULONG uStrong : {WHITE, BLACK}) {
+    POSITION rgBases[2];
+    for (int i = 0; i < 2; i++) {
+      SEARCHER_THREAD_CONTEXT* ctxBase = search_test::ContextAt(i == 0 ? c.szFenFirstListedFirst : c.szFenSecondListedFirst);
+      if (uStrong == BLACK) {
+        // The same men with the colours exchanged.
+        char* szFen = PositionToFen(&ctxBase->sPosition);
+        std::string fen(szFen);
+        SystemFreeMemory(szFen);
+        const std::size_t uBoardEnd = fen.find(' ');
+        std::string flipped;
+        for (std::size_t b = 0, e; b < uBoardEnd; b = e + 1) {
+          e = std::min(fen.find('/', b), uBoardEnd);
+          std::string rank = fen.substr(b, e - b);
+          for (char& ch : rank) ch = std::isupper(static_cast<unsigned char>(ch)) ? std::tolower(ch) : std::toupper(ch);
+          flipped = rank + (flipped.empty() ? "" : "/") + flipped;
+        }
+        ctxBase = search_test::ContextAt((flipped + fen.substr(uBoardEnd)).c_str());
+      }
+      rgBases[i] = ctxBase->sPosition;
+    }
+    SEARCHER_THREAD_CONTEXT* ctx = search_test::SharedContext();
+    POSITION* pos = &ctx->sPosition;
+    *pos = rgBases[0];
+    ASSERT_EQ(LookupRecognizer(pos), c.pfn);
+    const ULONG w = FLIP(uStrong);
+    // The board of the solve, white the stronger side, as the position's.
+    auto Square = [&](int q) { return Coor64(static_cast<ULONG>(uStrong == WHITE ? q : q ^ 56)); };
+
+    TALLY tally;
+    ULONG uPlacement = 0;
+    const ULONG uStride = (uStrong == WHITE ? 1 : 7) * SANITIZER_STRIDE;
+    for (int wk = 0; wk < 64; wk++) {
+      for (int a = 0; a < 64; a++) {
+        for (int b = fSameKinds ? a + 1 : 0; b < 64; b++) {
+          if (wk == a || wk == b || a == b) continue;
+          if (uPlacement++ % uStride != 0) continue;
+          // Which piece comes first in the list alternates from placement to placement.
+          const int iOrder = (wk + a + b) & 1;
+          *pos = rgBases[iOrder];
+          const std::vector<PLACED_MAN> men = MenOf(pos);
+          const uint64_t rgLegalSquares[2] = {solve.LegalSquares(true, wk, a, b), solve.LegalSquares(false, wk, a, b)};
+          const uint64_t rgWonSquares[2] = {solve.WhiteWins(true, wk, a, b), solve.WhiteWins(false, wk, a, b)};
+          for (int bk = 0; bk < 64; bk++) {
+            const bool rgLegal[2] = {((rgLegalSquares[0] >> bk) & 1) != 0, ((rgLegalSquares[1] >> bk) & 1) != 0};
+            if (!rgLegal[0] && !rgLegal[1]) continue;
+            // The men are the stronger side's king and two pieces, then the bare king.
+            COOR rgSquares[4];
+            const std::size_t uFirst = uStrong == WHITE ? 0 : 1;
+            rgSquares[uFirst] = Square(wk);
+            rgSquares[uFirst + 1 + iOrder] = Square(a);
+            rgSquares[uFirst + 2 - iOrder] = Square(b);
+            rgSquares[uStrong == WHITE ? 3 : 0] = Square(bk);
+            PlaceMen(pos, men, rgSquares);
+            for (const bool fStrongToMove : {true, false}) {
+              if (!rgLegal[fStrongToMove ? 0 : 1]) continue;
+              SetToMove(pos, fStrongToMove ? uStrong : w);
+              const bool fWon = ((rgWonSquares[fStrongToMove ? 0 : 1] >> bk) & 1) != 0;
+              tally.Add(ctx, c.pfn, !fWon ? DRAWN : fStrongToMove ? WINS : LOSES);
+            }
+          }
+        }
+      }
+    }
+    const std::string what = std::string(c.szName) + (uStrong == WHITE ? ", white" : ", black") + " the stronger side";
+    EXPECT_GT(tally.uPositions, 0u);
+    EXPECT_EQ(tally.uWrong, 0u) << what << tally.Examples();
+    std::printf("%s: %u positions, %u won, %u of them recognized, %u wrong answers (%d passes)\n", what.c_str(),
+                tally.uPositions, tally.uWins, tally.uRecognized, tally.uWrong, solve.Passes());
+  }
+}
+
+const MINORS_CASE g_MinorsCases[] = {
+    {"BishopAndKnight", TWO_MINORS_SOLVE::BISHOP_MAN, TWO_MINORS_SOLVE::KNIGHT_MAN, "k7/8/8/8/8/8/8/BN2K3 w - - 0 1",
+     "k7/8/8/8/8/8/8/NB2K3 w - - 0 1", RecognizeMinorPieces},
+    {"TwoBishops", TWO_MINORS_SOLVE::BISHOP_MAN, TWO_MINORS_SOLVE::BISHOP_MAN, "k7/8/8/8/8/8/8/BB2K3 w - - 0 1",
+     "k7/8/8/8/8/8/8/BB2K3 w - - 0 1", RecognizeBishops},
+};
+
+INSTANTIATE_TEST_SUITE_P(Material, TwoMinorsExhaustiveTest, ::testing::ValuesIn(g_MinorsCases),
+                         [](const auto& info) { return std::string(info.param.szName); });
 
 }  // namespace

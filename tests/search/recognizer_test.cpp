@@ -95,24 +95,35 @@ const RECOGNIZER_CASE g_Cases[] = {
      RECOGNIZED_LOWER, 1543},
     // The bare king to move two squares from the other king on the edge.
     {"KbbkCornerBareKingToMove", "k7/8/2K5/3B4/3B4/8/8/8 b - - 0 1", RecognizeBishops, RECOGNIZED_NOTHING, 0},
+    // An unguarded bishop next to the bare king: left to the search.
     {"KbbkBishopNextToBareKing", "k7/B7/2K5/3B4/8/8/8/8 w - - 0 1", RecognizeBishops,
-     RECOGNIZED_LOWER, 1543},
+     RECOGNIZED_NOTHING, 0},
+    // Drawn: the bare king to move forks both bishops, or every move of
+    // the bishop it attacks stalemates or loses it.
+    {"KbbkForkedBishops", "8/8/8/8/4k3/8/2BB4/6K1 b - - 0 1", RecognizeBishops, RECOGNIZED_NOTHING, 0},
+    {"KbbkForcedStalemate", "8/8/8/8/8/8/B7/k1K1B3 w - - 0 1", RecognizeBishops, RECOGNIZED_NOTHING, 0},
     {"KbbkStalemate", "k7/8/1K6/4B3/8/7B/8/8 b - - 0 1", RecognizeBishops, RECOGNIZED_EXACT, 0},
 
-    // Knight and bishop: 600 - 16 x 4 - 32 x corner distance + 700.
-    {"KbnkStrongSideToMove", "k1B5/8/2N5/4K3/8/8/8/8 w - - 0 1", RecognizeMinorPieces,
-     RECOGNIZED_LOWER, 1236},
+    // Knight and bishop: 600 - 16 x king distance - 32 x corner distance + 700.
+    {"KbnkStrongSideToMove", "k7/8/2K5/8/8/8/8/3BN3 w - - 0 1", RecognizeMinorPieces,
+     RECOGNIZED_LOWER, 600 - 16 * 2 + 700},
     // A light-squared bishop mates in a8 or h1, seven squares from h8.
-    {"KbnkWrongCorner", "7k/8/5N2/3K4/8/8/8/3B4 w - - 0 1", RecognizeMinorPieces,
+    {"KbnkWrongCorner", "7k/8/3N4/3K4/8/8/8/3B4 w - - 0 1", RecognizeMinorPieces,
      RECOGNIZED_LOWER, 600 - 16 * 4 - 32 * 7 + 700},
     {"KbnkTwoPiecesNextToBareKing", "kN6/B7/8/8/8/8/8/4K3 w - - 0 1", RecognizeMinorPieces,
      RECOGNIZED_NOTHING, 0},
     {"KbnkBareKingStalemated", "k1B5/8/2N5/4K3/8/8/8/8 b - - 0 1", RecognizeMinorPieces,
      RECOGNIZED_EXACT, 0},
-    {"KbnkBareKingToMoveNotStalemated", "k7/8/2N5/4K3/8/8/8/2B5 b - - 0 1", RecognizeMinorPieces,
+    {"KbnkBareKingToMoveNotStalemated", "k7/8/3N4/4K3/8/8/8/2B5 b - - 0 1", RecognizeMinorPieces,
      RECOGNIZED_UPPER, -(600 - 16 * 4 - 32 * 7 + 700)},
     {"KbnkBareKingInCheckNotStalemate", "k7/8/8/3B4/8/8/8/2N1K3 b - - 0 1", RecognizeMinorPieces,
      RECOGNIZED_UPPER, -(600 - 16 * 7 + 700)},
+    // Drawn: the bare king to move forks both pieces; the knight in the
+    // corner is shut in; an unguarded piece two squares from the bare king.
+    {"KbnkForkedPieces", "8/3BN3/8/4k3/8/4K3/8/8 b - - 0 1", RecognizeMinorPieces, RECOGNIZED_NOTHING, 0},
+    {"KbnkKnightShutInTheCorner", "N7/8/2k5/8/8/B7/8/K7 w - - 0 1", RecognizeMinorPieces, RECOGNIZED_NOTHING, 0},
+    {"KbnkUnguardedPieceNearBareKing", "k1B5/8/2N5/4K3/8/8/8/8 w - - 0 1", RecognizeMinorPieces,
+     RECOGNIZED_NOTHING, 0},
     {"KnkbNoKingOnEdge", "8/8/2k5/2n5/8/2B5/2K5/8 w - - 0 1", RecognizeMinorPieces, RECOGNIZED_EXACT, 0},
     {"KnnkbTooManyPieces", "8/8/2bk4/8/8/2NNK3/8/8 w - - 0 1", RecognizeMinorPieces, RECOGNIZED_NOTHING, 0},
     {"KnkbKingOnAFile", "8/8/2k5/2n5/8/2B5/K7/8 w - - 0 1", RecognizeMinorPieces, RECOGNIZED_NOTHING, 0},
