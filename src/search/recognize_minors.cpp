@@ -12,13 +12,11 @@ namespace {
 
 constexpr INT g_KingSteps[8] = {-17, -16, -15, -1, 1, 15, 16, 17};
 
-// The side to move, a bare king, is stalemated: not in check and every
-// square around it attacked (seen with the king itself off the board, so
-// that it does not shield the squares behind it).
-FLAG BareKingStalemated(const POSITION* pos, ULONG w) {
+// Every square around the bare king w is attacked, seen with the king
+// itself off the board so that it does not shield the squares behind it.
+FLAG BareKingBoxed(const POSITION* pos, ULONG w) {
   const COOR wk = KingSquare(pos, w);
   const ULONG s = FLIP(w);
-  if (IsAttacked(wk, pos, s)) return FALSE;
   POSITION copy;
   std::memcpy(static_cast<void*>(&copy), pos, sizeof(copy));
   copy.rgSquare[wk].pPiece = EMPTY;
@@ -38,13 +36,24 @@ ULONG MatingRule(const POSITION* pos, ULONG s, ULONG z, INT iConstant, INT* piSc
   const ULONG w = FLIP(s);
   const COOR wk = KingSquare(pos, w);
   const COOR sk = KingSquare(pos, s);
-  if (pos->uToMove == w && BareKingStalemated(pos, w)) {
-    *piScore = 0;
-    return RECOGNIZED_EXACT;
+  if (!IsAttacked(wk, pos, s) && BareKingBoxed(pos, w)) {
+    if (pos->uToMove == w) {
+      *piScore = 0;  // stalemate
+      return RECOGNIZED_EXACT;
+    }
+    // The stronger side to move may have nothing but stalemating moves:
+    // leave it to the search.
+    return RECOGNIZED_NOTHING;
   }
   ULONG n = 0;
   for (ULONG i = 1; i < pos->uNonPawnCount[s][0]; i++) {
-    n += Distance(pos->cNonPawns[s][i], wk) == 1;
+    const COOR c = pos->cNonPawns[s][i];
+    n += Distance(c, wk) == 1;
+    // A piece the bare king can reach at once, or fork or trap with its
+    // next move, unless the stronger king guards it; a knight in a corner
+    // has two squares to go to, which the king shuts from one step further.
+    const ULONG uReach = (IS_KNIGHT(pos->rgSquare[c].pPiece) && CornerDistance(c) == 0) ? 3 : 2;
+    if (Distance(c, wk) <= uReach && Distance(c, sk) != 1) return RECOGNIZED_NOTHING;
   }
   if (n > 1) return RECOGNIZED_NOTHING;
   const ULONG d = Distance(wk, sk);

@@ -1,43 +1,11 @@
 // Recognizers of endings with pawns: king and pawns, knights against
 // pawns, and bishop and rook pawns of the wrong colour.
-#include <array>
-
 #include "board/context.h"
 #include "eval/eval.h"
+#include "search/kpk_bitbase.h"
 #include "search/recognizer_internal.h"
 
 using namespace recognizer;
-
-namespace {
-
-// The square that the king of a lone pawn's side must reach in front of
-// the pawn; for a rook pawn the square next to the corner.
-constexpr COOR KeySquare(ULONG c, COOR cPawn) {
-  const ULONG f = cPawn & 7;
-  const ULONG r = 8 - (cPawn >> 4);  // rank 1..8
-  if (c == WHITE) {
-    if (f == 0) return COORD_FROM_FILE_RANK(1, 7);
-    if (f == 7) return COORD_FROM_FILE_RANK(6, 7);
-    constexpr ULONG kRank[9] = {0, 0, 4, 5, 6, 6, 7, 8, 8};
-    return static_cast<COOR>(COORD_FROM_FILE_RANK(f, kRank[r]));
-  }
-  if (f == 0) return COORD_FROM_FILE_RANK(1, 2);
-  if (f == 7) return COORD_FROM_FILE_RANK(6, 2);
-  constexpr ULONG kRank[9] = {1, 1, 1, 2, 3, 3, 4, 5, 1};
-  return static_cast<COOR>(COORD_FROM_FILE_RANK(f, kRank[r]));
-}
-
-constexpr std::array<std::array<COOR, 128>, 2> MakeKeySquares() {
-  std::array<std::array<COOR, 128>, 2> a{};
-  for (ULONG c = 0; c < 2; c++) {
-    for (COOR q = 0; q < 128; q++) a[c][q] = IS_ON_BOARD(q) ? KeySquare(c, q) : ILLEGAL_COORD;
-  }
-  return a;
-}
-
-}  // namespace
-
-constexpr std::array<std::array<COOR, 128>, 2> g_KeySquare = MakeKeySquares();
 
 // [colour][file]: the square where a pawn of that file promotes.
 constexpr COOR g_PromotionSquare[2][8] = {
@@ -45,49 +13,57 @@ constexpr COOR g_PromotionSquare[2][8] = {
     {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07},  // white: rank 8
 };
 
+namespace {
+
+// The win bound of a lone pawn: worth more the nearer it is to promotion.
+ULONG LonePawnWins(const POSITION* pos, ULONG s, COOR p, INT* piScore) {
+  const COOR cPromotion = g_PromotionSquare[s][File(p)];
+  const INT iRanks = static_cast<INT>(Row(p) > Row(cPromotion) ? Row(p) - Row(cPromotion)
+                                                               : Row(cPromotion) - Row(p));
+  return WinsAtLeast(pos, s, pos->iMaterialBalance[s] - 32 * iRanks + 1175, piScore);
+}
+
+// The pawn race that the cached pawn structure decides, if any: its
+// winner, and the race's own score for the winner.
+FLAG CachedRace(SEARCHER_THREAD_CONTEXT* ctx, ULONG* puWinner, INT* piRaceScore) {
+  POSITION* pos = &ctx->sPosition;
+  const PAWN_HASH_ENTRY* pEntry = &ctx->rgPawnHash[PawnHashSlot(pos->sigPawn)];
+  if (pEntry->sig != pos->sigPawn) return FALSE;
+  pos->iScore[BLACK] = 0;
+  pos->iScore[WHITE] = 0;
+  if (!EvalLoneKing(pos, pEntry)) return FALSE;
+  const ULONG v = pos->iScore[BLACK] > 0 ? BLACK : WHITE;
+  *puWinner = v;
+  *piRaceScore = pos->iMaterialBalance[v] + pos->iScore[v] + 200;
+  return TRUE;
+}
+
+}  // namespace
+
 ULONG RecognizeKingPawns(SEARCHER_THREAD_CONTEXT* ctx, INT* piScore) {
   POSITION* pos = &ctx->sPosition;
   if (!KingsOnBoard(pos)) return RECOGNIZED_NOTHING;
 
-  // A pawn race that the cached pawn structure already decides.
-  const PAWN_HASH_ENTRY* pEntry = &ctx->rgPawnHash[PawnHashSlot(pos->sigPawn)];
-  if (pEntry->sig == pos->sigPawn) {
-    pos->iScore[BLACK] = 0;
-    pos->iScore[WHITE] = 0;
-    if (EvalLoneKing(pos, pEntry)) {
-      const ULONG v = pos->iScore[BLACK] > 0 ? BLACK : WHITE;
-      return WinsAtLeast(pos, v, pos->iMaterialBalance[v] + pos->iScore[v] + 200, piScore);
+  ULONG v = WHITE;
+  INT iRaceScore = 0;
+  const FLAG fRace = CachedRace(ctx, &v, &iRaceScore);
+
+  // A lone pawn: the table knows the answer.  A race the cache decides
+  // keeps its own score, but only where the table confirms the win.
+  if (pos->uPawnCount[WHITE] + pos->uPawnCount[BLACK] == 1) {
+    const ULONG s = pos->uPawnCount[WHITE] != 0 ? WHITE : BLACK;
+    const COOR p = pos->cPawns[s][0];
+    if (!KpkWins(s, KingSquare(pos, s), p, KingSquare(pos, FLIP(s)), pos->uToMove)) {
+      return BoundZero(pos, s, piScore);
     }
+    if (fRace && v == s) return WinsAtLeast(pos, s, iRaceScore, piScore);
+    return LonePawnWins(pos, s, p, piScore);
   }
 
+  if (fRace) return WinsAtLeast(pos, v, iRaceScore, piScore);
   if (pos->uPawnCount[WHITE] != 0 && pos->uPawnCount[BLACK] != 0) return RECOGNIZED_NOTHING;
+  // Two or more pawns against the bare king.
   const ULONG s = pos->uPawnCount[WHITE] != 0 ? WHITE : BLACK;
-  const ULONG w = FLIP(s);
-  if (pos->uPawnCount[s] >= 2) return BoundZero(pos, s, piScore);
-
-  const COOR p = pos->cPawns[s][0];
-  const COOR sk = KingSquare(pos, s);
-  const COOR wk = KingSquare(pos, w);
-  if (Distance(wk, p) < Distance(sk, p)) return BoundZero(pos, s, piScore);
-
-  const COOR k = g_KeySquare[s][p];
-  const FLAG fRookPawn = File(p) == 0 || File(p) == 7;
-  const COOR rgTargets[3] = {static_cast<COOR>(fRookPawn ? k : k - 1), k,
-                             static_cast<COOR>(fRookPawn ? k : k + 1)};
-  for (const COOR t : rgTargets) {
-    ULONG ds = Distance(sk, t);
-    ULONG dw = Distance(wk, t);
-    if (pos->uToMove == w) {
-      if (dw > 0) dw -= 1;
-      if (ds > 0) ds += 2;
-    }
-    if (ds < dw) {
-      const COOR cPromotion = g_PromotionSquare[s][File(p)];
-      const INT iRanks = static_cast<INT>(Row(p) > Row(cPromotion) ? Row(p) - Row(cPromotion)
-                                                                   : Row(cPromotion) - Row(p));
-      return WinsAtLeast(pos, s, pos->iMaterialBalance[s] - 32 * iRanks + 1175, piScore);
-    }
-  }
   return BoundZero(pos, s, piScore);
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "board/context.h"
+#include "search/kpk_bitbase.h"
 
 RECOGNIZER g_Recognizers[64];
 ULONG g_bvRecognizerPairs[32];
@@ -36,6 +37,8 @@ void AddRecognizer(RECOGNIZER pfn, ULONG uClassA, ULONG uClassB) {
 void InitializeRecognizers() {
   std::memset(g_Recognizers, 0, sizeof(g_Recognizers));
   std::memset(g_bvRecognizerPairs, 0, sizeof(g_bvRecognizerPairs));
+  // Solved here, before any searcher thread reads it.
+  InitializeKpkBitbase();
 
   const ULONG K = 0, P = MATERIAL_CLASS_PAWNS, N = MATERIAL_CLASS_KNIGHTS, B = MATERIAL_CLASS_BISHOPS;
   AddRecognizer(RecognizeBareKings, K, K);

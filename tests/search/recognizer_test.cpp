@@ -56,9 +56,15 @@ const RECOGNIZER_CASE g_Cases[] = {
      RECOGNIZED_UPPER, -1147},
     {"KpkBlackPawnKeySquareReached", "8/8/8/3p4/8/3k4/8/7K b - - 0 1", RecognizeKingPawns,
      RECOGNIZED_LOWER, 1147},
-    // The defender to move reaches the key square's neighbourhood first.
-    {"KpkDefenderInTime", "8/8/8/8/3P4/8/3K4/5k2 b - - 0 1", RecognizeKingPawns,
+    // The defender to move is still too far from the pawn's path.
+    {"KpkDefenderTooFar", "8/8/8/8/3P4/8/3K4/5k2 b - - 0 1", RecognizeKingPawns,
+     RECOGNIZED_UPPER, -1147},
+    // Kb5 wins; after d5 the defender holds; a stalemate is a draw.
+    {"KpkKingLeadsThePawn", "8/1k6/8/8/1K1P4/8/8/8 w - - 0 1", RecognizeKingPawns,
+     RECOGNIZED_LOWER, 100 - 32 * 4 + 1175},
+    {"KpkPawnPushedTooEarly", "8/1k6/8/3P4/1K6/8/8/8 b - - 0 1", RecognizeKingPawns,
      RECOGNIZED_UPPER, 0},
+    {"KpkStalemate", "k7/2K5/1P6/8/8/8/8/8 b - - 0 1", RecognizeKingPawns, RECOGNIZED_UPPER, 0},
     {"KppkTwoPawnsOnlyBound", "8/8/8/8/3PP3/8/8/k3K3 w - - 0 1", RecognizeKingPawns,
      RECOGNIZED_LOWER, 0},
     {"PawnsOnBothSides", "8/p7/8/8/8/8/P7/K6k w - - 0 1", RecognizeKingPawns, RECOGNIZED_NOTHING, 0},
@@ -89,24 +95,35 @@ const RECOGNIZER_CASE g_Cases[] = {
      RECOGNIZED_LOWER, 1543},
     // The bare king to move two squares from the other king on the edge.
     {"KbbkCornerBareKingToMove", "k7/8/2K5/3B4/3B4/8/8/8 b - - 0 1", RecognizeBishops, RECOGNIZED_NOTHING, 0},
+    // An unguarded bishop next to the bare king: left to the search.
     {"KbbkBishopNextToBareKing", "k7/B7/2K5/3B4/8/8/8/8 w - - 0 1", RecognizeBishops,
-     RECOGNIZED_LOWER, 1543},
+     RECOGNIZED_NOTHING, 0},
+    // Drawn: the bare king to move forks both bishops, or every move of
+    // the bishop it attacks stalemates or loses it.
+    {"KbbkForkedBishops", "8/8/8/8/4k3/8/2BB4/6K1 b - - 0 1", RecognizeBishops, RECOGNIZED_NOTHING, 0},
+    {"KbbkForcedStalemate", "8/8/8/8/8/8/B7/k1K1B3 w - - 0 1", RecognizeBishops, RECOGNIZED_NOTHING, 0},
     {"KbbkStalemate", "k7/8/1K6/4B3/8/7B/8/8 b - - 0 1", RecognizeBishops, RECOGNIZED_EXACT, 0},
 
-    // Knight and bishop: 600 - 16 x 4 - 32 x corner distance + 700.
-    {"KbnkStrongSideToMove", "k1B5/8/2N5/4K3/8/8/8/8 w - - 0 1", RecognizeMinorPieces,
-     RECOGNIZED_LOWER, 1236},
+    // Knight and bishop: 600 - 16 x king distance - 32 x corner distance + 700.
+    {"KbnkStrongSideToMove", "k7/8/2K5/8/8/8/8/3BN3 w - - 0 1", RecognizeMinorPieces,
+     RECOGNIZED_LOWER, 600 - 16 * 2 + 700},
     // A light-squared bishop mates in a8 or h1, seven squares from h8.
-    {"KbnkWrongCorner", "7k/8/5N2/3K4/8/8/8/3B4 w - - 0 1", RecognizeMinorPieces,
+    {"KbnkWrongCorner", "7k/8/3N4/3K4/8/8/8/3B4 w - - 0 1", RecognizeMinorPieces,
      RECOGNIZED_LOWER, 600 - 16 * 4 - 32 * 7 + 700},
     {"KbnkTwoPiecesNextToBareKing", "kN6/B7/8/8/8/8/8/4K3 w - - 0 1", RecognizeMinorPieces,
      RECOGNIZED_NOTHING, 0},
     {"KbnkBareKingStalemated", "k1B5/8/2N5/4K3/8/8/8/8 b - - 0 1", RecognizeMinorPieces,
      RECOGNIZED_EXACT, 0},
-    {"KbnkBareKingToMoveNotStalemated", "k7/8/2N5/4K3/8/8/8/2B5 b - - 0 1", RecognizeMinorPieces,
+    {"KbnkBareKingToMoveNotStalemated", "k7/8/3N4/4K3/8/8/8/2B5 b - - 0 1", RecognizeMinorPieces,
      RECOGNIZED_UPPER, -(600 - 16 * 4 - 32 * 7 + 700)},
     {"KbnkBareKingInCheckNotStalemate", "k7/8/8/3B4/8/8/8/2N1K3 b - - 0 1", RecognizeMinorPieces,
      RECOGNIZED_UPPER, -(600 - 16 * 7 + 700)},
+    // Drawn: the bare king to move forks both pieces; the knight in the
+    // corner is shut in; an unguarded piece two squares from the bare king.
+    {"KbnkForkedPieces", "8/3BN3/8/4k3/8/4K3/8/8 b - - 0 1", RecognizeMinorPieces, RECOGNIZED_NOTHING, 0},
+    {"KbnkKnightShutInTheCorner", "N7/8/2k5/8/8/B7/8/K7 w - - 0 1", RecognizeMinorPieces, RECOGNIZED_NOTHING, 0},
+    {"KbnkUnguardedPieceNearBareKing", "k1B5/8/2N5/4K3/8/8/8/8 w - - 0 1", RecognizeMinorPieces,
+     RECOGNIZED_NOTHING, 0},
     {"KnkbNoKingOnEdge", "8/8/2k5/2n5/8/2B5/2K5/8 w - - 0 1", RecognizeMinorPieces, RECOGNIZED_EXACT, 0},
     {"KnnkbTooManyPieces", "8/8/2bk4/8/8/2NNK3/8/8 w - - 0 1", RecognizeMinorPieces, RECOGNIZED_NOTHING, 0},
     {"KnkbKingOnAFile", "8/8/2k5/2n5/8/2B5/K7/8 w - - 0 1", RecognizeMinorPieces, RECOGNIZED_NOTHING, 0},
@@ -194,15 +211,15 @@ TEST_F(RecognizerTest, KingOffTheBoardIsNotRecognized) {
 
 namespace {
 
-// With the pawn structure cached, a race that the evaluator decides wins
-// outright: the defending king is too far from the a-pawn's square.
+// The defending king is too far from the a-pawn's square.  Not cached,
+// the lone pawn's win bound (100 - 32 x 3 ranks + 1175); with the pawn
+// structure cached, the race that the evaluator decides keeps its score.
 TEST_F(RecognizerTest, CachedPawnRaceDecides) {
   const char* szFen = "8/4k3/8/P7/8/8/8/7K w - - 0 1";
   SEARCHER_THREAD_CONTEXT* ctx = ContextAt(szFen);
   INT iScore = 0;
-  // Not cached: the defending king is nearer the pawn, only a bound.
   ASSERT_EQ(RecognizeKingPawns(ctx, &iScore), static_cast<ULONG>(RECOGNIZED_LOWER));
-  EXPECT_EQ(iScore, 0);
+  EXPECT_EQ(iScore, 1179);
 
   FLAG fFromCache = TRUE;
   EvalPawns(ctx, &fFromCache);
@@ -210,7 +227,7 @@ TEST_F(RecognizerTest, CachedPawnRaceDecides) {
   EXPECT_EQ(RecognizeKingPawns(ctx, &iScore), static_cast<ULONG>(RECOGNIZED_LOWER));
   EXPECT_EQ(iScore, 100 + (g_UnstoppablePasser[0] - 4 * 3) + 200);
 
-  // With the defender to move it reaches the square: no race verdict.
+  // With the defender to move it reaches the square: a draw, only a bound.
   ctx->sPosition.uToMove = BLACK;
   EXPECT_EQ(RecognizeKingPawns(ctx, &iScore), static_cast<ULONG>(RECOGNIZED_UPPER));
   EXPECT_EQ(iScore, 0);
