@@ -1,7 +1,7 @@
 // The platform layer: the only code of the engine that talks to the operating
 // system (POSIX and the C++ runtime).  Memory, time stamps, the three text
 // printers, the fatal Panic report, atomics and spin locks, lists,
-// semaphores, threads and the 64-bit bit routines.
+// semaphores, threads, child processes and the 64-bit bit routines.
 #pragma once
 
 #include <cstdint>
@@ -67,6 +67,11 @@ enum SYSTEM_FILE_KIND {
   FILE_KIND_OTHER,    // a directory, device, FIFO or socket, or not queryable
 };
 SYSTEM_FILE_KIND SystemFileKind(const char* szPath);
+
+// Creates a new directory, open to this user only, named szPrefix and six
+// random characters, under $TMPDIR (or /tmp); its path goes to szPath.  1 on
+// success; 0 (szPath empty) when it cannot be made or the path is too long.
+FLAG SystemCreateTemporaryDirectory(const char* szPrefix, char* szPath, std::size_t uSize);
 
 // Opens a regular file for reading in binary mode; null for anything else
 // (a device, FIFO, socket or directory is refused without blocking and
@@ -188,3 +193,15 @@ FLAG SystemCreateThread(THREAD_ENTRYPOINT pfnEntry, void* pArgument, ULONG* puTh
 
 // Sleeps 100 milliseconds.
 void SystemShortSleep();
+
+// ---------------------------------------------------------------- child processes
+
+using CHILD_PROCESS_WORK = FLAG (*)(void* pArgument);
+
+// Runs pfnWork(pArgument) in a forked copy of the process, with its standard
+// input, output and error on /dev/null, and waits at most uTimeoutMs for it.
+// 1 when the work returned non-zero; 0 when it returned 0, crashed, or ran
+// out of time (the child is then killed), or when no child could be made.
+// Only the calling thread lives on in the child, and the child ends without
+// running exit handlers.
+FLAG SystemRunInChildProcess(CHILD_PROCESS_WORK pfnWork, void* pArgument, ULONG uTimeoutMs);

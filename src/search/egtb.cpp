@@ -38,6 +38,9 @@ void InitializeEgtb() {
 }
 
 void CleanupEgtb() {
+  // Also removes the component's private folder of links, if it made one.
+  TablebaseShutdown();
+  g_uEgtbMaxMen = 0;
   if (g_pEgtbCache == nullptr) return;
   // The component must not go on writing into the freed block.
   TablebaseSetCache(nullptr, 0);

@@ -20,7 +20,8 @@ extern ULONG g_EgtbLock;
 // running).  An empty path changes nothing.  Also the change callback of
 // the EGTBPath engine variable.
 void InitializeEgtb();
-// Frees the cache block.
+// Unregisters the tables (every probe is refused afterwards) and frees the
+// cache block.
 void CleanupEgtb();
 // 1 with the score (side to move's view, a win in N plies being 32767 - N)
 // when the tablebases decide the context's position, else 0.

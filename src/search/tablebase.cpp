@@ -25,15 +25,16 @@
 #include <utility>
 #include <vector>
 
+#include "platform/posix.h"
+#include "search/tablebase_internal.h"
+
+using tablebase::AskLibrary;
+using tablebase::IndexFunctionForLayout;
+using tablebase::LayoutCount;
+
 namespace {
 
 // ---------------------------------------------------------------- material layouts
-
-// Men per side in a layout: 2 bits per piece type, white's types 1..5 in
-// bits 0..9, black's in bits 10..19.
-constexpr ULONG LayoutCount(ULONG uLayout, ULONG uSide, ULONG uType) {
-  return (uLayout >> (uSide * 10 + (uType - 1) * 2)) & 3u;
-}
 
 constexpr ULONG LayoutPieces(ULONG uLayout) {
   ULONG n = 0;
@@ -110,11 +111,42 @@ constexpr std::array<TABLEBASE_INDEX_FN, NUM_LAYOUTS> MakeIndexFunctions(std::in
 constexpr std::array<TABLEBASE_INDEX_FN, NUM_LAYOUTS> g_IndexFunctions =
     MakeIndexFunctions(std::make_index_sequence<NUM_LAYOUTS>{});
 
-TABLEBASE_INDEX_FN IndexFunctionForLayout(ULONG uLayout) {
+}  // namespace
+
+TABLEBASE_INDEX_FN tablebase::IndexFunctionForLayout(ULONG uLayout) {
   const auto it = std::lower_bound(g_Layouts.begin(), g_Layouts.end(), uLayout);
   if (it == g_Layouts.end() || *it != uLayout) return nullptr;
   return g_IndexFunctions[static_cast<std::size_t>(it - g_Layouts.begin())];
 }
+
+bool tablebase::AskLibrary(ULONG uLayout, ULONG uSide, UINT64 uIndex, unsigned* puInfo, unsigned* puPlies) {
+  unsigned rgSquares[2][MAX_TABLE_MEN + 1];
+  unsigned char rgPieces[2][MAX_TABLE_MEN + 1];
+  ULONG uShift = 0;
+  for (ULONG s = 0; s < 2; s++) {
+    ULONG n = 0;
+    rgPieces[s][n] = tb_KING;
+    rgSquares[s][n++] = static_cast<unsigned>((uIndex >> uShift) & 63);
+    uShift += 6;
+    for (ULONG t = 1; t <= 5; t++) {
+      for (ULONG k = 0; k < LayoutCount(uLayout, s, t); k++) {
+        rgPieces[s][n] = static_cast<unsigned char>(t);  // the library's piece codes match ours
+        rgSquares[s][n++] = static_cast<unsigned>((uIndex >> uShift) & 63);
+        uShift += 6;
+      }
+    }
+    rgPieces[s][n] = tb_NOPIECE;
+    rgSquares[s][n] = tb_NOSQUARE;
+  }
+  const unsigned uEp = static_cast<unsigned>((uIndex >> EP_SHIFT) & 127);
+  *puInfo = tb_UNKNOWN;
+  *puPlies = 0;
+  return tb_probe_hard(uSide == 0 ? tb_WHITE_TO_MOVE : tb_BLACK_TO_MOVE,
+                       uEp == TABLEBASE_NO_EP ? static_cast<unsigned>(tb_NOSQUARE) : uEp, tb_NOCASTLE, rgSquares[0],
+                       rgSquares[1], rgPieces[0], rgPieces[1], puInfo, puPlies) != 0;
+}
+
+namespace {
 
 // ---------------------------------------------------------------- registry
 
@@ -180,10 +212,15 @@ INT SchemeOfFileName(const std::string& file, std::string* pName) {
 
 constexpr INT NUM_SCHEMES = tb_CP4 + 1;
 
-struct SCHEME_FINDINGS {
-  std::vector<ULONG> layouts;
-  std::vector<std::string> directories;
-  ULONG uMaxMen = 0;
+enum FILE_STATE { FILE_UNCHECKED, FILE_SOUND, FILE_BAD };
+
+// A table file found in one of the folders of the path.
+struct TABLE_FILE {
+  std::string folder;  // as the path gives it
+  std::string name;    // "kqk.gtb.cp4"
+  INT iScheme;
+  ULONG uLayout;
+  FILE_STATE eState;
 };
 
 std::string Trim(std::string_view s) {
@@ -206,30 +243,115 @@ std::vector<std::string> SplitPaths(const char* szPaths) {
   return out;
 }
 
-void ScanDirectory(const std::string& dir, std::array<SCHEME_FINDINGS, NUM_SCHEMES>* pFindings) {
+void ScanDirectory(const std::string& dir, std::vector<TABLE_FILE>* pFiles) {
   std::error_code ec;
   std::filesystem::directory_iterator it(dir, ec);
   if (ec) return;
-  std::array<FLAG, NUM_SCHEMES> fUsed{};
   for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
     std::error_code ecType;
     if (!it->is_regular_file(ecType)) continue;
     std::string name;
-    const INT iScheme = SchemeOfFileName(it->path().filename().string(), &name);
+    const std::string file = it->path().filename().string();
+    const INT iScheme = SchemeOfFileName(file, &name);
     if (iScheme < 0) continue;
     FLAG fOk = FALSE;
     const ULONG uLayout = ParseMaterialName(name, &fOk);
     if (!fOk) continue;
-    SCHEME_FINDINGS& f = (*pFindings)[iScheme];
-    if (std::find(f.layouts.begin(), f.layouts.end(), uLayout) == f.layouts.end()) {
-      f.layouts.push_back(uLayout);
-      f.uMaxMen = std::max(f.uMaxMen, LayoutPieces(uLayout) + 2);
-    }
-    if (!fUsed[iScheme]) {
-      fUsed[iScheme] = TRUE;
-      f.directories.push_back(dir);
+    pFiles->push_back({dir, file, iScheme, uLayout, FILE_UNCHECKED});
+  }
+}
+
+// The folders of the path, each once, in the path's order.
+std::vector<std::string> DistinctFolders(const char* szPaths) {
+  std::vector<std::string> folders;
+  std::vector<std::filesystem::path> seen;
+  for (const std::string& dir : SplitPaths(szPaths)) {
+    std::error_code ec;
+    std::filesystem::path real = std::filesystem::canonical(dir, ec);
+    if (ec) real = dir;
+    if (std::find(seen.begin(), seen.end(), real) != seen.end()) continue;
+    seen.push_back(real);
+    folders.push_back(dir);
+  }
+  return folders;
+}
+
+// The scheme the library is to read (it reads one at a time), judged by the
+// files not found bad: the one with the largest tables, then the most
+// tables, then the library's recommended default (scheme 4) before the
+// others.  -1 when there are none.
+INT ChooseScheme(const std::vector<TABLE_FILE>& files) {
+  std::array<std::vector<ULONG>, NUM_SCHEMES> layouts;
+  std::array<ULONG, NUM_SCHEMES> uMaxMen{};
+  for (const TABLE_FILE& f : files) {
+    if (f.eState == FILE_BAD) continue;
+    std::vector<ULONG>& l = layouts[f.iScheme];
+    if (std::find(l.begin(), l.end(), f.uLayout) == l.end()) l.push_back(f.uLayout);
+    uMaxMen[f.iScheme] = std::max(uMaxMen[f.iScheme], LayoutPieces(f.uLayout) + 2);
+  }
+  INT iBest = -1;
+  for (const INT iScheme : {tb_CP4, tb_CP3, tb_CP2, tb_CP1, tb_UNCOMPRESSED}) {
+    if (layouts[iScheme].empty()) continue;
+    if (iBest < 0 || uMaxMen[iScheme] > uMaxMen[iBest] ||
+        (uMaxMen[iScheme] == uMaxMen[iBest] && layouts[iScheme].size() > layouts[iBest].size())) {
+      iBest = iScheme;
     }
   }
+  return iBest;
+}
+
+// For each material of the scheme, the first file in the path's order that
+// passes the checks goes to *pChosen; the files behind it are not checked.
+// A file that fails is named once and never used.  false when a file failed
+// here, which may change the scheme to choose.
+bool ChooseFiles(std::vector<TABLE_FILE>* pFiles, INT iScheme, std::vector<const TABLE_FILE*>* pChosen) {
+  pChosen->clear();
+  bool fAllSound = true;
+  std::vector<ULONG> done;
+  for (TABLE_FILE& f : *pFiles) {
+    if (f.iScheme != iScheme || f.eState == FILE_BAD) continue;
+    if (std::find(done.begin(), done.end(), f.uLayout) != done.end()) continue;
+    const std::string path = (std::filesystem::path(f.folder) / f.name).string();
+    if (f.eState == FILE_UNCHECKED) {
+      f.eState = tablebase::TableFileIsSound(f.folder, path, f.iScheme, f.uLayout) ? FILE_SOUND : FILE_BAD;
+      if (f.eState == FILE_BAD) {
+        Trace("Skipping unusable endgame tablebase file %s.\n", path.c_str());
+        fAllSound = false;
+        continue;
+      }
+    }
+    done.push_back(f.uLayout);
+    pChosen->push_back(&f);
+  }
+  return fAllSound;
+}
+
+// A folder of this process's own, holding links to the chosen files only,
+// for when the library would otherwise find a bad file of the same name
+// first.  Empty when there is none.
+std::string g_PrivateFolder;
+
+void RemovePrivateFolder() {
+  if (g_PrivateFolder.empty()) return;
+  std::error_code ec;
+  std::filesystem::remove_all(g_PrivateFolder, ec);
+  g_PrivateFolder.clear();
+}
+
+bool MakePrivateFolder(const std::vector<const TABLE_FILE*>& chosen) {
+  char szFolder[4096];
+  if (!SystemCreateTemporaryDirectory("vantrel-egtb-", szFolder, sizeof(szFolder))) return false;
+  g_PrivateFolder = szFolder;
+  for (const TABLE_FILE* f : chosen) {
+    std::error_code ec;
+    const std::filesystem::path target = std::filesystem::absolute(std::filesystem::path(f->folder) / f->name, ec);
+    if (!ec) std::filesystem::create_symlink(target, std::filesystem::path(g_PrivateFolder) / f->name, ec);
+    if (ec) {
+      RemovePrivateFolder();
+      return false;
+    }
+  }
+  return true;
 }
 
 void ShutDownLibrary() {
@@ -243,6 +365,7 @@ void ShutDownLibrary() {
     g_ppLibraryPaths = nullptr;
   }
   g_LibraryPathTexts.clear();
+  RemovePrivateFolder();
 }
 
 // ---------------------------------------------------------------- result cache
@@ -278,31 +401,9 @@ const TABLE_CLASS* ClassRecord(INT iClass) {
 
 // The library's answer as a stored value (see TablebaseRead).
 INT ProbeLibrary(ULONG uLayout, ULONG uSide, UINT64 uIndex) {
-  unsigned rgSquares[2][MAX_TABLE_MEN + 1];
-  unsigned char rgPieces[2][MAX_TABLE_MEN + 1];
-  ULONG uShift = 0;
-  for (ULONG s = 0; s < 2; s++) {
-    ULONG n = 0;
-    rgPieces[s][n] = tb_KING;
-    rgSquares[s][n++] = static_cast<unsigned>((uIndex >> uShift) & 63);
-    uShift += 6;
-    for (ULONG t = 1; t <= 5; t++) {
-      for (ULONG k = 0; k < LayoutCount(uLayout, s, t); k++) {
-        rgPieces[s][n] = static_cast<unsigned char>(t);  // the library's piece codes match ours
-        rgSquares[s][n++] = static_cast<unsigned>((uIndex >> uShift) & 63);
-        uShift += 6;
-      }
-    }
-    rgPieces[s][n] = tb_NOPIECE;
-    rgSquares[s][n] = tb_NOSQUARE;
-  }
-  const unsigned uEp = static_cast<unsigned>((uIndex >> EP_SHIFT) & 127);
   unsigned uInfo = tb_UNKNOWN;
   unsigned uPlies = 0;
-  const int fOk = tb_probe_hard(uSide == 0 ? tb_WHITE_TO_MOVE : tb_BLACK_TO_MOVE,
-                                uEp == TABLEBASE_NO_EP ? static_cast<unsigned>(tb_NOSQUARE) : uEp, tb_NOCASTLE, rgSquares[0],
-                                rgSquares[1], rgPieces[0], rgPieces[1], &uInfo, &uPlies);
-  if (!fOk) return TABLEBASE_UNKNOWN;
+  if (!AskLibrary(uLayout, uSide, uIndex, &uInfo, &uPlies)) return TABLEBASE_UNKNOWN;
   const INT iPlies = static_cast<INT>(std::min(uPlies, 32766u));
   switch (uInfo) {
     case tb_DRAW:
@@ -326,32 +427,44 @@ ULONG TablebaseInitialize(const char* szPaths) {
   g_Classes.clear();
   ClearResults();
 
-  std::array<SCHEME_FINDINGS, NUM_SCHEMES> findings;
-  for (const std::string& dir : SplitPaths(szPaths != nullptr ? szPaths : "")) {
-    ScanDirectory(dir, &findings);
+  std::vector<TABLE_FILE> files;
+  for (const std::string& dir : DistinctFolders(szPaths != nullptr ? szPaths : "")) {
+    ScanDirectory(dir, &files);
   }
 
-  // The library reads one scheme at a time: take the one with the largest
-  // tables, then the most tables, then the library's recommended default
-  // (scheme 4) before the others.
-  INT iBest = -1;
-  for (const INT iScheme : {tb_CP4, tb_CP3, tb_CP2, tb_CP1, tb_UNCOMPRESSED}) {
-    const SCHEME_FINDINGS& f = findings[iScheme];
-    if (f.layouts.empty()) continue;
-    if (iBest < 0 || f.uMaxMen > findings[iBest].uMaxMen ||
-        (f.uMaxMen == findings[iBest].uMaxMen && f.layouts.size() > findings[iBest].layouts.size())) {
-      iBest = iScheme;
+  // Only files that passed the checks reach the library; a failure may
+  // leave a scheme with fewer tables than another, so choose again.
+  INT iScheme = -1;
+  std::vector<const TABLE_FILE*> chosen;
+  do {
+    iScheme = ChooseScheme(files);
+    if (iScheme < 0) return 0;
+  } while (!ChooseFiles(&files, iScheme, &chosen));
+
+  // The library takes, for each material, the first file of that name in
+  // its folders.  When a bad file of the scheme lies in one of them, it
+  // gets a private folder of links to the chosen files instead.
+  const bool fBadFileInFolders = std::any_of(files.begin(), files.end(), [&](const TABLE_FILE& f) {
+    return f.iScheme == iScheme && f.eState == FILE_BAD;
+  });
+  if (fBadFileInFolders) {
+    if (!MakePrivateFolder(chosen)) {
+      Trace("No endgame tablebases used: no private folder for the good files could be made.\n");
+      return 0;
+    }
+    g_LibraryPathTexts.push_back(g_PrivateFolder);
+  } else {
+    for (const TABLE_FILE* f : chosen) {
+      if (std::find(g_LibraryPathTexts.begin(), g_LibraryPathTexts.end(), f->folder) == g_LibraryPathTexts.end()) {
+        g_LibraryPathTexts.push_back(f->folder);
+      }
     }
   }
-  if (iBest < 0) return 0;
-
-  const SCHEME_FINDINGS& f = findings[iBest];
-  g_LibraryPathTexts = f.directories;
   g_ppLibraryPaths = tbpaths_init();
   for (const std::string& dir : g_LibraryPathTexts) {
     g_ppLibraryPaths = tbpaths_add(g_ppLibraryPaths, dir.c_str());
   }
-  tb_init(0, iBest, g_ppLibraryPaths);
+  tb_init(0, iScheme, g_ppLibraryPaths);
   tbcache_init(LIBRARY_CACHE_BYTES, 0);
   g_fLibraryUp = TRUE;
   if (tb_availability() == 0) {
@@ -360,10 +473,17 @@ ULONG TablebaseInitialize(const char* szPaths) {
     return 0;
   }
 
-  for (const ULONG uLayout : f.layouts) {
-    g_Classes.push_back({uLayout, IndexFunctionForLayout(uLayout)});
+  ULONG uMaxMen = 0;
+  for (const TABLE_FILE* f : chosen) {
+    g_Classes.push_back({f->uLayout, IndexFunctionForLayout(f->uLayout)});
+    uMaxMen = std::max(uMaxMen, LayoutPieces(f->uLayout) + 2);
   }
-  return f.uMaxMen;
+  return uMaxMen;
+}
+
+void TablebaseShutdown() {
+  ShutDownLibrary();
+  g_Classes.clear();
 }
 
 FLAG TablebaseSetCache(void* pBlock, std::size_t uBytes) {

@@ -28,10 +28,18 @@ using TABLEBASE_INDEX_FN = UINT64 (*)(const INT* piWhite, const INT* piBlack, IN
 
 // Registers the tables in the directories of szPaths (entries separated by
 // ';' or ','; unreadable entries are skipped).  Of the compression schemes
-// present, the one with the largest tables is used.  Returns the largest
-// number of men (kings included) of the tables found, 0 for none.  Forgets
-// every earlier registration and every cached result.
+// present, the one with the largest tables is used.  A table file is
+// checked before it is registered; one that fails is named in a line of
+// output and skipped, and a file of the same name in a later directory
+// takes its place.  Returns the largest number of men (kings included) of
+// the tables registered, 0 for none.  Forgets every earlier registration
+// and every cached result.
 ULONG TablebaseInitialize(const char* szPaths);
+
+// Forgets every registration and shuts the library down, removing the
+// private folder of links that Initialize makes when a bad file had to be
+// kept from the library.
+void TablebaseShutdown();
 
 // Gives the component a block to keep read results in; it uses the block
 // until it is given another one.  Null or too small a block: no result cache.

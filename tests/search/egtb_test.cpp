@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +20,8 @@
 #include "board/generate.h"
 #include "board/move.h"
 #include "board/options.h"
+#include "bad_tables.h"
+#include "platform/child_process.h"
 #include "search/tablebase.h"
 #include "search_fixture.h"
 
@@ -23,7 +29,7 @@ namespace {
 
 using search_test::ContextAt;
 
-constexpr const char* TABLES_CP4 = "/usr/share/gaviotatb/gtb4";
+using egtb_test::TABLES_CP4;
 constexpr const char* TABLES_CP2 = "/usr/share/gaviotatb/gtb2";
 constexpr const char* TABLES_CP1 = "/usr/share/gaviotatb/gtb1";
 
@@ -273,5 +279,159 @@ TEST_F(EgtbTest, IndexFunctionReadsItsOwnSlots) {
   EXPECT_EQ(TablebaseRead(k + 1000, 0, uIndex), TABLEBASE_UNKNOWN);
   EXPECT_EQ(TablebaseIndexFunction(0, 0), nullptr);
 }
+
+// ---------------------------------------------------------------- bad table files
+
+constexpr const char* KQK_MATE_IN_ONE = "k7/8/1K6/8/8/8/8/2Q5 w - - 0 1";
+constexpr const char* KRK_MATE_IN_ONE = "k7/8/1K6/8/8/8/8/7R w - - 0 1";
+
+// Folders of table files in a scratch directory: "bad" holds bad KQK and
+// KRK tables, "mixed" a bad KQK and a good KRK, "allbad" the five 3-men
+// tables, all bad.
+class BadTableFiles : public EgtbTest, public ::testing::WithParamInterface<egtb_test::BAD_KIND> {
+ protected:
+  void SetUp() override {
+    EgtbTest::SetUp();
+    ASSERT_FALSE(m_dir.Path().empty());
+    MakeFolder("bad", {"kqk", "krk"}, {});
+    MakeFolder("mixed", {"kqk"}, {"krk"});
+    MakeFolder("allbad", {"kbk", "knk", "kpk", "kqk", "krk"}, {});
+  }
+
+  std::string Folder(const std::string& name) const { return m_dir / name; }
+
+  // Sets the path up and returns what it printed.
+  static std::string Initialize(const std::string& path) {
+    SetPath(path);
+    testing::internal::CaptureStdout();
+    InitializeEgtb();
+    return testing::internal::GetCapturedStdout();
+  }
+
+  TempDirectory m_dir;
+
+ private:
+  void MakeFolder(const std::string& name, const std::vector<std::string>& bad,
+                  const std::vector<std::string>& good) {
+    egtb_test::MakeTableFolder(m_dir / name, GetParam(), bad, good);
+  }
+};
+
+std::vector<std::string> SortedLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+// Each bad file is named once and kept from the library; the good tables
+// are used, also a good file of the same name in a later folder.
+TEST_P(BadTableFiles, AreSkippedAndTheGoodOnesUsed) {
+  const std::string bad = Folder("bad");
+  const std::string mixed = Folder("mixed");
+  const std::string allbad = Folder("allbad");
+  const auto Skip = [](const std::string& folder, const char* szMaterial) {
+    return "Skipping unusable endgame tablebase file " + folder + "/" + szMaterial + ".gtb.cp4.";
+  };
+  const struct {
+    std::string path;
+    std::vector<std::string> skipped;  // the lines naming bad files
+    bool fKqk, fKrk;                   // these tables answer
+  } rgCases[] = {
+      {bad, {Skip(bad, "kqk"), Skip(bad, "krk")}, false, false},
+      {bad + ";" + TABLES_CP4, {Skip(bad, "kqk"), Skip(bad, "krk")}, true, true},
+      {bad + "," + bad + ";" + TABLES_CP4, {Skip(bad, "kqk"), Skip(bad, "krk")}, true, true},
+      {mixed, {Skip(mixed, "kqk")}, false, true},
+      {mixed + ";" + TABLES_CP4, {Skip(mixed, "kqk")}, true, true},
+      // With its five tables bad, scheme 4 gives way to scheme 1.
+      {allbad + ";" + TABLES_CP1,
+       {Skip(allbad, "kbk"), Skip(allbad, "knk"), Skip(allbad, "kpk"), Skip(allbad, "kqk"), Skip(allbad, "krk")},
+       true, true},
+  };
+  for (const auto& c : rgCases) {
+    SCOPED_TRACE(c.path);
+    std::string out = Initialize(c.path);
+    const std::string found = "Found 3-men endgame tablebases.\n\n";
+    const bool fAny = c.fKqk || c.fKrk;
+    ASSERT_GE(out.size(), fAny ? found.size() : 0);
+    if (fAny) {
+      EXPECT_EQ(out.substr(out.size() - found.size()), found);
+      out.erase(out.size() - found.size());
+    }
+    std::vector<std::string> expected = c.skipped;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(SortedLines(out), expected);
+    EXPECT_EQ(g_uEgtbMaxMen, fAny ? 3u : 0u);
+
+    for (const auto& [szFen, fAnswers] : {std::pair{KQK_MATE_IN_ONE, c.fKqk}, std::pair{KRK_MATE_IN_ONE, c.fKrk}}) {
+      INT iScore = 0;
+      EXPECT_EQ(ProbeEgtb(ContextAt(szFen), &iScore), fAnswers ? 1u : 0u) << szFen;
+      if (fAnswers) {
+        EXPECT_EQ(iScore, 32766) << szFen;
+      }
+    }
+  }
+}
+
+// Points TMPDIR somewhere else while it lives.
+class TmpdirOverride {
+ public:
+  explicit TmpdirOverride(const std::string& dir) {
+    if (const char* sz = std::getenv("TMPDIR")) m_old = sz;
+    m_fHadOld = std::getenv("TMPDIR") != nullptr;
+    setenv("TMPDIR", dir.c_str(), 1);
+  }
+  ~TmpdirOverride() {
+    if (m_fHadOld) {
+      setenv("TMPDIR", m_old.c_str(), 1);
+    } else {
+      unsetenv("TMPDIR");
+    }
+  }
+
+ private:
+  std::string m_old;
+  bool m_fHadOld = false;
+};
+
+// The library gets a private folder of links to the good files when a bad
+// one would be found first; it goes with the next set-up and at clean-up.
+TEST_P(BadTableFiles, PrivateFolderIsRemoved) {
+  TempDirectory tmp;
+  TmpdirOverride tmpdir(tmp.Path().string());
+  const auto Entries = [&] {
+    return std::distance(std::filesystem::directory_iterator(tmp.Path()), std::filesystem::directory_iterator());
+  };
+
+  Initialize(Folder("bad") + ";" + TABLES_CP4);
+  EXPECT_EQ(Entries(), 1);
+  Initialize(TABLES_CP4);
+  EXPECT_EQ(Entries(), 0);
+  Initialize(Folder("mixed"));
+  EXPECT_EQ(Entries(), 1);
+  CleanupEgtb();
+  EXPECT_EQ(Entries(), 0);
+  EXPECT_EQ(g_uEgtbMaxMen, 0u);
+  INT iScore = 0;
+  EXPECT_FALSE(ProbeEgtb(ContextAt(KRK_MATE_IN_ONE), &iScore));
+}
+
+// Without a private folder the good files cannot be kept apart from the bad
+// one: no tables are used, and the line says why.
+TEST_P(BadTableFiles, NoPrivateFolderNoTables) {
+  TmpdirOverride tmpdir(m_dir / "missing");
+  const std::string out = Initialize(Folder("bad") + ";" + TABLES_CP4);
+  EXPECT_NE(out.find("No endgame tablebases used: no private folder for the good files could be made.\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("Found"), std::string::npos) << out;
+  EXPECT_EQ(g_uEgtbMaxMen, 0u);
+  INT iScore = 0;
+  EXPECT_FALSE(ProbeEgtb(ContextAt(KQK_MATE_IN_ONE), &iScore));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, BadTableFiles, ::testing::ValuesIn(egtb_test::g_BadKinds),
+                         [](const auto& info) { return std::string(info.param.szName); });
 
 }  // namespace
