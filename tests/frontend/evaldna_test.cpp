@@ -136,15 +136,14 @@ TEST_F(EvalDnaCommandTest, ReadFailures) {
   EXPECT_EQ(out.console, "Failed to open file \"" + missing + "\"\nError reading dna file.\n");
   EXPECT_EQ(CurrentWeights(), m_saved);
 
-  // Too few numbers: the command fails; the arrays read so far keep their
-  // new values.
+  // Too few numbers: the command fails and no weight changes, not even
+  // the first ones the file does hold.
   const std::string shortFile = PathOf("short.dna");
-  { std::ofstream(shortFile) << "11,12,13\n"; }
+  { std::ofstream(shortFile) << "7,7,7,7\n"; }
   out = Run({"evaldna", "load", shortFile});
   EXPECT_EQ(out.console, "Error reading dna file.\n");
-  EXPECT_EQ(g_TradePiecesBonus[0][0], 11);
-  EXPECT_EQ(g_TradePiecesBonus[0][2], 13);
-  EXPECT_EQ(g_TradePiecesBonus[0][3], m_saved[3]);
+  EXPECT_EQ(out.log, "Error reading dna file.\n");
+  EXPECT_EQ(CurrentWeights(), m_saved);
 }
 
 // Weights that load are never too wide to print or to write back: 1,869
