@@ -161,6 +161,10 @@ INT QSearch(SEARCHER_THREAD_CONTEXT* ctx, INT iAlpha, INT iBeta) {
     uMade++;
     const INT s = SearchChild(ctx, iAlpha, iBeta);
     UnmakeMove(ctx, mv);
+    // A child cut short by the stop or by a terminated split point returns a
+    // score of a part of its tree: it must neither raise the node nor reach
+    // the table.
+    if (Abandoned(ctx)) return iBest;
     if (s > iBest) {
       iBest = s;
       info->mvBest = mv;
@@ -169,7 +173,6 @@ INT QSearch(SEARCHER_THREAD_CONTEXT* ctx, INT iAlpha, INT iBeta) {
         if (s < MATE_SCORE_BOUND) M = Futility(s, iStatic, ctx->iPositional);
       }
     }
-    if (Abandoned(ctx)) return iBest;
   }
   return iBest;
 }
@@ -204,12 +207,12 @@ INT QSearchMoveLoop(SEARCHER_THREAD_CONTEXT* ctx, INT iAlpha, INT iBeta) {
     uMade++;
     const INT s = SearchChild(ctx, iAlpha, iBeta);
     UnmakeMove(ctx, mv);
+    if (Abandoned(ctx)) break;  // as in QSearch: the child's score is not to be used
     if (s > iAlpha) {
       if (CutoffOrNewBest(ctx, mv, s, &iAlpha, iBeta, uMade)) return s;
       info->mvBest = mv;
       iBest = s;
     }
-    if (Abandoned(ctx)) break;
   }
   // Nothing found and nothing known: the estimate less a queen.
   return (iBest == iEntryAlpha && iEntryAlpha <= -MATE_SCORE_BOUND) ? iStatic - 975 : iBest;

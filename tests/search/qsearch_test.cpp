@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "board/threat_entry.h"
 #include "eval/eval.h"
+#include "search/movetimer.h"
+#include "search/split.h"
 #include "search_fixture.h"
 
 namespace {
@@ -86,6 +90,51 @@ TEST_F(QSearchTest, SingleEvasionUnderAttackGetsTwoMoreCheckPlies) {
   EXPECT_EQ(ctx->rgPlyInfo[1].iExtend, 2);
   EXPECT_EQ(ctx->sCounters.uQExtensions, 1u);
   EXPECT_EQ(ctx->uQcheckPlies, 1u);
+}
+
+// A split point whose work ends (another thread failed high) once the
+// search below the node under test has gone two plies deep.
+SPLIT_INFO g_Split;
+
+FLAG TerminateTwoPliesDown(SEARCHER_THREAD_CONTEXT* ctx) {
+  if (ctx->uPly >= 3) g_Split.fTerminate = 1;
+  return 0;
+}
+
+ULONG UsedHashEntries() {
+  ULONG uUsed = 0;
+  for (ULONG i = 0; i < g_uHashTableEntries; i++) uUsed += (g_pHashTable[i].bvFlags & 0x0F) != 0;
+  return uUsed;
+}
+
+// White wins the queen with exd5; black's Rxd5 below it is cut short.  The
+// reply's partial score would raise the node's alpha and be stored as exact;
+// under a terminated split point nothing may reach the table, whether the
+// node stands pat or (with two threatened pieces) searches without it.
+TEST_F(QSearchTest, TerminatedSplitPointStoresNothing) {
+  const char* szFen = "3rk3/8/8/3q4/4P3/8/8/4K3 w - - 0 1";
+  for (const ULONG uThreats : {0u, 2u}) {
+    SCOPED_TRACE(uThreats);
+    ClearHashTable();
+    ContextPtr ctx = NewContextAtPly1(szFen);
+    if (uThreats != 0) NoteThreats(&ctx->sPosition, WHITE, uThreats);
+    std::memset(static_cast<void*>(&g_Split), 0, sizeof(g_Split));
+    ctx->pSplitInfo[0] = &g_Split;
+    g_MoveTimer.SearchNodesBetweenTimeCheck = 0;
+    g_pfnCheckSearchClock = TerminateTwoPliesDown;
+    QSearch(ctx.get(), -INFINITY_SCORE, INFINITY_SCORE);
+    ctx->pSplitInfo[0] = nullptr;
+    g_pfnCheckSearchClock = nullptr;
+    EXPECT_EQ(g_Split.fTerminate, 1u) << "the search went deep enough to be cut short";
+    EXPECT_EQ(UsedHashEntries(), 0u);
+
+    // Without the termination the same search does store its best capture.
+    ClearHashTable();
+    ctx = NewContextAtPly1(szFen);
+    if (uThreats != 0) NoteThreats(&ctx->sPosition, WHITE, uThreats);
+    QSearch(ctx.get(), -INFINITY_SCORE, INFINITY_SCORE);
+    EXPECT_GT(UsedHashEntries(), 0u);
+  }
 }
 
 }  // namespace
