@@ -211,4 +211,28 @@ TEST_F(EvalDnaCommandTest, EngineLoadsDnaFileAtStartUp) {
   EXPECT_NE(run.out.find("EvalDNA: " + text + "\n"), std::string::npos) << run.out;
 }
 
+// Weights at the ends of the 32-bit range load, and the engine still searches
+// soundly with them: no overflow in its score arithmetic (the sanitizer
+// build ends the engine on one), and no evaluation passing for a mate.
+TEST_F(EvalDnaCommandTest, EngineSearchesWithExtremeWeights) {
+  std::string file;
+  for (ULONG u = 0; u < DNA_WEIGHT_COUNT; ++u) {
+    static const char* const kValues[] = {"2147483647", "-2147483648", "999999999", "-1"};
+    file += std::string(kValues[(u * 7 + u / 3) % 4]) + "\n";
+  }
+  const std::string path = PathOf("extreme.dna");
+  { std::ofstream(path, std::ios::binary) << file; }
+  const startup_test::RunResult run = RunEngine(
+      VANTREL_BINARY,
+      {"--logfile", "-", "--cpus", "1", "--dnafile", path, "--batch", "--command",
+       "setboard r1bqk2r/pp2bppp/2p5/3pP3/P2Q1P2/2N1B3/1PP3PP/R4RK1 b kq - 0 1; sd 4; go"},
+      m_dir, 120);
+  // The engine ran to the end of its commands.
+  EXPECT_NE(run.out.find("Exhausted input in batch mode, exiting..."), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("runtime error"), std::string::npos) << run.err;
+  EXPECT_NE(run.out.find("\nmove "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("DEPTH LIMIT --> stop searching now"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("FORCED MATE"), std::string::npos) << run.out;
+}
+
 }  // namespace

@@ -3,9 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
+#include <random>
+#include <vector>
 
 #include "board/threat_entry.h"
+#include "eval/dna.h"
+#include "eval/dna_fixture.h"
 #include "eval/eval.h"
 #include "search/movetimer.h"
 #include "search/split.h"
@@ -135,6 +140,36 @@ TEST_F(QSearchTest, TerminatedSplitPointStoresNothing) {
     QSearch(ctx.get(), -INFINITY_SCORE, INFINITY_SCORE);
     EXPECT_GT(UsedHashEntries(), 0u);
   }
+}
+
+// Weights loaded from a file may be as large as 32 bits hold.  The searches
+// take the evaluations they give held inside the scores that are no mate:
+// a short search of a middlegame must neither overflow its score
+// arithmetic (which the sanitizer build traps) nor come back with a score
+// that passes for a mate or a stopped search.
+TEST_F(QSearchTest, ExtremeWeightsKeepTheSearchScoresInRange) {
+  const std::vector<INT> saved = dna_test::CurrentWeights();
+  std::mt19937 random(20270101);
+  const INT kValues[] = {INT_MAX, INT_MIN, 0, 1, -1, 999999999, -999999999};
+  std::vector<std::vector<INT>> sets = {std::vector<INT>(DNA_WEIGHT_COUNT, INT_MAX),
+                                        std::vector<INT>(DNA_WEIGHT_COUNT, INT_MIN)};
+  for (int n = 0; n < 3; n++) {
+    std::vector<INT> weights(DNA_WEIGHT_COUNT);
+    for (INT& w : weights) w = kValues[random() % std::size(kValues)];
+    sets.push_back(weights);
+  }
+  for (std::size_t i = 0; i < sets.size(); i++) {
+    SCOPED_TRACE(i);
+    dna_test::SetWeights(sets[i]);
+    search_test::ResetEngine();
+    ContextPtr ctx = search_test::NewContext("r1bqk2r/pp2bppp/2p5/3pP3/P2Q1P2/2N1B3/1PP3PP/R4RK1 b kq - 0 1");
+    const search_test::ROOT_RESULT r = search_test::SearchRoot(ctx.get(), 3);
+    EXPECT_FALSE(r.fStopped);
+    EXPECT_NE(r.mvBest.uMove, 0u);
+    EXPECT_LT(r.iScore, MATE_SCORE_BOUND);
+    EXPECT_GT(r.iScore, -MATE_SCORE_BOUND);
+  }
+  dna_test::SetWeights(saved);
 }
 
 }  // namespace
