@@ -5,6 +5,7 @@
 #include "board/context.h"
 #include "eval/eval.h"
 #include "search/recognizer_internal.h"
+#include "search/search.h"
 
 using namespace recognizer;
 
@@ -56,7 +57,10 @@ ULONG RecognizeKingPawns(SEARCHER_THREAD_CONTEXT* ctx, INT* piScore) {
     pos->iScore[WHITE] = 0;
     if (EvalLoneKing(pos, pEntry)) {
       const ULONG v = pos->iScore[BLACK] > 0 ? BLACK : WHITE;
-      return WinsAtLeast(pos, v, pos->iMaterialBalance[v] + pos->iScore[v] + 200, piScore);
+      // The race score grows with the loaded weights: summed in 64 bits and
+      // held inside the scores that are no mate.
+      const INT64 iRace = static_cast<INT64>(pos->iMaterialBalance[v]) + pos->iScore[v] + 200;
+      return WinsAtLeast(pos, v, ClampEvalScore(iRace), piScore);
     }
   }
 
