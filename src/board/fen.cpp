@@ -17,6 +17,9 @@ namespace {
 
 constexpr ULONG kMaxPawns = 8;
 constexpr ULONG kMaxOtherPieces = 15;  // non-pawn pieces besides the king
+// Men of one side, king included: a game starts with 16 and never gains one.
+// With more, a promotion would find the piece list full and be left out.
+constexpr ULONG kMaxMen = 16;
 constexpr std::size_t kFenBufferSize = 128;
 
 // Piece letters of the board field: the letter at index i is piece code i + 2.
@@ -49,6 +52,8 @@ FLAG PlacePiece(POSITION* pos, PIECE p, COOR cSquare, ULONG uRank, char chLetter
     Trace("FenToPosition: Refusing piece '%c' placed off the board.\n", chLetter);
     return 0;
   }
+  // The limits of one kind come first, so that their own message names the
+  // fault; then the limit on all the men of the side.
   if (IS_PAWN(p)) {
     const ULONG uPawnRank = RANK(cSquare);
     if (uPawnRank == 1 || uPawnRank == 8) {
@@ -59,27 +64,37 @@ FLAG PlacePiece(POSITION* pos, PIECE p, COOR cSquare, ULONG uRank, char chLetter
       Trace("FenToPosition: Refusing a board with more than 8 %s pawns.\n", ColorName(c));
       return 0;
     }
-    const ULONG uIndex = pos->uPawnCount[c]++;
-    pos->cPawns[c][uIndex] = cSquare;
-    pos->rgSquare[cSquare].uIndex = uIndex;
-    pos->uPawnMaterial[c] += PIECE_VALUE(p);
   } else if (IS_KING(p)) {
     if (pos->cNonPawns[c][0] != ILLEGAL_COORD) {
       Trace("_FenToPosition: I can't handle positions with more than one king, sorry.\n");
       return 0;
     }
+  } else if (pos->uNonPawnCount[c][0] >= kMaxOtherPieces) {
+    Trace("FenToPosition: Refusing a board with more than 15 %s pieces besides the king.\n",
+          ColorName(c));
+    return 0;
+  }
+  // uNonPawnCount[c][0] counts the pieces besides the king until the board
+  // is complete.
+  const ULONG uMen = pos->uPawnCount[c] + pos->uNonPawnCount[c][0] +
+                     (pos->cNonPawns[c][0] != ILLEGAL_COORD ? 1 : 0);
+  if (uMen >= kMaxMen) {
+    Trace("FenToPosition: Refusing a board with more than 16 %s men.\n", ColorName(c));
+    return 0;
+  }
+
+  if (IS_PAWN(p)) {
+    const ULONG uIndex = pos->uPawnCount[c]++;
+    pos->cPawns[c][uIndex] = cSquare;
+    pos->rgSquare[cSquare].uIndex = uIndex;
+    pos->uPawnMaterial[c] += PIECE_VALUE(p);
+  } else if (IS_KING(p)) {
     pos->cNonPawns[c][0] = cSquare;
     pos->rgSquare[cSquare].uIndex = 0;
     pos->uNonPawnMaterial[c] += PIECE_VALUE(p);
   } else {
     // Other pieces go to list indices 1, 2, ... in board order; entry 0 is
-    // the king's whenever it turns up.  uNonPawnCount[c][0] counts these
-    // others until the board is complete.
-    if (pos->uNonPawnCount[c][0] >= kMaxOtherPieces) {
-      Trace("FenToPosition: Refusing a board with more than 15 %s pieces besides the king.\n",
-            ColorName(c));
-      return 0;
-    }
+    // the king's whenever it turns up.
     const ULONG uIndex = ++pos->uNonPawnCount[c][0];
     pos->cNonPawns[c][uIndex] = cSquare;
     pos->rgSquare[cSquare].uIndex = uIndex;

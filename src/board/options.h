@@ -38,6 +38,7 @@ struct GAME_OPTIONS {
   MOVE MoveToPonder;
   FLAG PostLines;
   ULONG SearchTimeLimit;
+  ULONG uIncrementFractionMs;  // the increment's milliseconds beyond SearchTimeLimit's seconds, 0..999
   ULONG MovesPerTimePeriod;
   char szBestLine[OPTION_TEXT_SIZE];
   FLAG AnnounceOpening;

@@ -4,6 +4,9 @@
 // ending the engine.
 #include "eval/dna.h"
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -91,20 +94,28 @@ FLAG ParseEvalDna(const char* szDna) {
   if (szDna == nullptr) {
     return FALSE;
   }
+  // The numbers go into a copy first and replace the weights only once every
+  // one of them is there: a short text must not leave a mix of old and new
+  // weights behind.
+  std::array<INT, DNA_WEIGHT_COUNT> parsed;
+  std::size_t uNext = 0;
   const char* p = szDna;
-  for (const DNA_ENTRY& entry : g_DnaTable) {
-    for (ULONG u = 0; u < entry.uCount; ++u) {
-      while (*p != '\0' && !IsDnaNumberChar(*p)) {
-        ++p;
-      }
-      if (*p == '\0') {
-        return FALSE;
-      }
-      entry.pWeights[u] = ConvertDnaNumber(p);
-      while (IsDnaNumberChar(*p)) {
-        ++p;
-      }
+  for (; uNext < parsed.size(); ++uNext) {
+    while (*p != '\0' && !IsDnaNumberChar(*p)) {
+      ++p;
     }
+    if (*p == '\0') {
+      return FALSE;
+    }
+    parsed[uNext] = ConvertDnaNumber(p);
+    while (IsDnaNumberChar(*p)) {
+      ++p;
+    }
+  }
+  uNext = 0;
+  for (const DNA_ENTRY& entry : g_DnaTable) {
+    std::copy_n(parsed.begin() + static_cast<std::ptrdiff_t>(uNext), entry.uCount, entry.pWeights);
+    uNext += entry.uCount;
   }
   return TRUE;
 }

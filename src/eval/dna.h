@@ -88,8 +88,7 @@ char* EvalDnaToString();
 
 // Fills every array, in table order, from the numbers of szDna (any character
 // other than a digit or '-' separates them; extra numbers are ignored).
-// 1 when every weight was filled; 0 otherwise, and the weights stored before
-// the failure keep their new values.
+// 1 when every weight was filled; 0 otherwise, and then no weight changes.
 FLAG ParseEvalDna(const char* szDna);
 
 // Reads a DNA file ('#' starts a comment to the end of the line, line end

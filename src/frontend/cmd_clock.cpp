@@ -35,6 +35,17 @@ UINT64 DigitsToNumber(const char* szDigits) {
 
 ULONG ClampToUlong(UINT64 u) { return u > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<ULONG>(u); }
 
+// The milliseconds of a decimal fraction's digits ("1" 100, "05" 50,
+// "1239" 123): the first three digits count, the rest are cut off.
+ULONG FractionToMilliseconds(const char* szDigits) {
+  ULONG uMs = 0;
+  ULONG uScale = 100;
+  for (const char* p = szDigits; *p != '\0' && uScale != 0; p++, uScale /= 10) {
+    uMs += static_cast<ULONG>(*p - '0') * uScale;
+  }
+  return uMs;
+}
+
 // The digits of the part of szText before the first cChar (all of it when
 // there is none); *pszRest points after cChar, or is null.
 UINT64 NumberBefore(const char* szText, char cChar, const char** pszRest) {
@@ -95,9 +106,11 @@ COMMAND(LevelCommand) {
   const char* szSeconds = nullptr;
   const UINT64 uMinutes = NumberBefore(argv[2], ':', &szSeconds);
   const UINT64 uSeconds = szSeconds != nullptr ? DigitsToNumber(KeepDigits(szSeconds)) : 0;
-  // The increment is whole seconds; a fraction is dropped.
+  // The increment is seconds with an optional fraction (xboard sends 0.1 for
+  // a tenth), kept to the millisecond.
   const char* szFraction = nullptr;
   const ULONG uInc = ClampToUlong(NumberBefore(argv[3], '.', &szFraction));
+  const ULONG uIncMs = szFraction != nullptr ? FractionToMilliseconds(KeepDigits(szFraction)) : 0;
 
   const UINT64 uBase =
       uMinutes > 0xFFFFFFFFull / 60 ? 0xFFFFFFFFull : uMinutes * 60 + (uSeconds > 0xFFFFFFFFull ? 0xFFFFFFFFull : uSeconds);
@@ -105,9 +118,11 @@ COMMAND(LevelCommand) {
 
   g_Options.MovesPerTimePeriod = uMps;
   g_Options.SearchTimeLimit = uInc;
-  g_Options.eClockMode = uInc != 0 ? CLOCK_INCREMENT : CLOCK_NORMAL;
+  g_Options.uIncrementFractionMs = uIncMs;
+  g_Options.eClockMode = (uInc != 0 || uIncMs != 0) ? CLOCK_INCREMENT : CLOCK_NORMAL;
   g_Options.ComputerTimeRemainingSec = uClock;
 
+  // The estimate and its line stay in whole seconds.
   const UINT64 uEtime = uClock / 60 + (2ull * uInc) / 3;
   const ULONG uEtimeShown = ClampToUlong(uEtime);
   Trace("etime = %u (clock %u and inc %u)\n", uEtimeShown, uClock, uInc);

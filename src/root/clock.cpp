@@ -72,7 +72,7 @@ BUDGET ComputeBudget(double dClock, ULONG uMoveNumber) {
         b.dSoft = dClock / 50;
         b.uExtra = 0;
       } else {
-        b.dSoft = dClock / 50 + g_Options.SearchTimeLimit;
+        b.dSoft = dClock / 50 + g_Options.SearchTimeLimit + g_Options.uIncrementFractionMs / 1000.0;
         b.uExtra = TruncToUlong(b.dSoft * 2.2);
         // The increment arrives only after the move: a large increment on a
         // short clock must not plan more time than the clock holds.

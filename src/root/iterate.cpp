@@ -193,7 +193,7 @@ GAME_RESULT Iterate(SEARCHER_THREAD_CONTEXT* ctx) {
   const FLAG fInCheck = InCheck(pos, uSide);
 
   // At the root the estimate is the full evaluation.
-  const INT iEstimate = Eval(ctx, -INFINITY_SCORE, INFINITY_SCORE);
+  const INT iEstimate = ClampEvalScore(Eval(ctx, -INFINITY_SCORE, INFINITY_SCORE));
   g_iLastRootScore[uSide] = iEstimate;
   g_iLastRootScore[FLIP(uSide)] = -iEstimate;
 

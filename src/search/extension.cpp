@@ -24,14 +24,17 @@ constexpr ULONG CHECKER_STRONG_MATERIAL = 33568;
 
 bool CapturesPiece(MOVE mv) { return mv.pCaptured != EMPTY && !IS_PAWN(mv.pCaptured); }
 
-// The extension rules proper; the result is not yet capped or damped.
-INT MoveExtension(SEARCHER_THREAD_CONTEXT* ctx, INT iAlpha, INT iMoveIndex, INT e, INT iDepth, INT iExtension) {
+// The extension rules proper; the result is not yet capped or damped.  The
+// tests of the estimate e against alpha and the root score are made in 64
+// bits: extreme weights can put any of the three near the ends of the 32-bit
+// range, and the margins added to them would overflow.
+INT MoveExtension(SEARCHER_THREAD_CONTEXT* ctx, INT64 iAlpha, INT iMoveIndex, INT64 e, INT iDepth, INT iExtension) {
   POSITION* pos = &ctx->sPosition;
   const ULONG p = ctx->uPly - 1;
   const MOVE mv = ctx->rgPlyInfo[p].mv;
   const MOVE lm = ctx->rgPlyInfo[p - 1].mv;
   const ULONG uMover = PIECE_COLOR(mv.pMoved);
-  const INT g = GetMoveMaterialScore(ctx, iMoveIndex, mv);
+  const INT64 g = GetMoveMaterialScore(ctx, iMoveIndex, mv);
 
   if (IS_CHECKING_MOVE(mv)) {
     ctx->sCounters.uCheckExtensions++;
@@ -60,8 +63,8 @@ INT MoveExtension(SEARCHER_THREAD_CONTEXT* ctx, INT iAlpha, INT iMoveIndex, INT 
     }
   }
 
-  const INT T = g_RecaptureWindow[p + 1];
-  const INT X = g_iLastRootScore[uMover];
+  const INT64 T = g_RecaptureWindow[p + 1];
+  const INT64 X = g_iLastRootScore[uMover];
   if (e < X - 2 * T || e > X + 2 * T) return iExtension;
 
   if (ctx->rgPlyInfo[1].uTotalNonPawns > 2 &&

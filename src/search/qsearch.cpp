@@ -25,8 +25,11 @@ constexpr INT GOOD_CAPTURE = 1 << 30;
 constexpr ULONG MORE_THAN_KING_AND_MINOR = 33067;
 constexpr ULONG KING_AND_MORE_THAN_800 = 33568;
 
+// In 64 bits: the positional size grows with the weights and may be as
+// large as the 32-bit range holds.
 inline INT Futility(INT iAlpha, INT iStatic, INT iPositional) {
-  return std::max(0, iAlpha - iStatic - iPositional - FUTILITY_BASE);
+  const INT64 iMargin = static_cast<INT64>(iAlpha) - iStatic - iPositional - FUTILITY_BASE;
+  return iMargin > 0 ? static_cast<INT>(iMargin) : 0;
 }
 
 // The best remaining move of the ply's list (first of equal scores) to uIndex.
@@ -135,7 +138,7 @@ INT QSearch(SEARCHER_THREAD_CONTEXT* ctx, INT iAlpha, INT iBeta) {
   const THREAT_INFO threat = ReadThreatInfo(pos, uSide);
   if (threat.cTrapped != ILLEGAL_COORD || threat.uNumThreatened >= 2) return QSearchMoveLoop(ctx, iAlpha, iBeta);
 
-  const INT iStatic = Eval(ctx, iAlpha, iBeta);
+  const INT iStatic = ClampEvalScore(Eval(ctx, iAlpha, iBeta));
   if (iStatic > iAlpha) {
     if (iStatic >= iBeta) return iStatic;
     iAlpha = iStatic;
@@ -161,6 +164,10 @@ INT QSearch(SEARCHER_THREAD_CONTEXT* ctx, INT iAlpha, INT iBeta) {
     uMade++;
     const INT s = SearchChild(ctx, iAlpha, iBeta);
     UnmakeMove(ctx, mv);
+    // A child cut short by the stop or by a terminated split point returns a
+    // score of a part of its tree: it must neither raise the node nor reach
+    // the table.
+    if (Abandoned(ctx)) return iBest;
     if (s > iBest) {
       iBest = s;
       info->mvBest = mv;
@@ -169,7 +176,6 @@ INT QSearch(SEARCHER_THREAD_CONTEXT* ctx, INT iAlpha, INT iBeta) {
         if (s < MATE_SCORE_BOUND) M = Futility(s, iStatic, ctx->iPositional);
       }
     }
-    if (Abandoned(ctx)) return iBest;
   }
   return iBest;
 }
@@ -204,12 +210,12 @@ INT QSearchMoveLoop(SEARCHER_THREAD_CONTEXT* ctx, INT iAlpha, INT iBeta) {
     uMade++;
     const INT s = SearchChild(ctx, iAlpha, iBeta);
     UnmakeMove(ctx, mv);
+    if (Abandoned(ctx)) break;  // as in QSearch: the child's score is not to be used
     if (s > iAlpha) {
       if (CutoffOrNewBest(ctx, mv, s, &iAlpha, iBeta, uMade)) return s;
       info->mvBest = mv;
       iBest = s;
     }
-    if (Abandoned(ctx)) break;
   }
   // Nothing found and nothing known: the estimate less a queen.
   return (iBest == iEntryAlpha && iEntryAlpha <= -MATE_SCORE_BOUND) ? iStatic - 975 : iBest;

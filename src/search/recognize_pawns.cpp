@@ -4,6 +4,7 @@
 #include "eval/eval.h"
 #include "search/kpk_bitbase.h"
 #include "search/recognizer_internal.h"
+#include "search/search.h"
 
 using namespace recognizer;
 
@@ -34,7 +35,9 @@ FLAG CachedRace(SEARCHER_THREAD_CONTEXT* ctx, ULONG* puWinner, INT* piRaceScore)
   if (!EvalLoneKing(pos, pEntry)) return FALSE;
   const ULONG v = pos->iScore[BLACK] > 0 ? BLACK : WHITE;
   *puWinner = v;
-  *piRaceScore = pos->iMaterialBalance[v] + pos->iScore[v] + 200;
+  // The race score grows with the loaded weights: summed in 64 bits and
+  // held inside the scores that are no mate.
+  *piRaceScore = ClampEvalScore(static_cast<INT64>(pos->iMaterialBalance[v]) + pos->iScore[v] + 200);
   return TRUE;
 }
 

@@ -122,17 +122,17 @@ bool RecognizedScoreSettles(SEARCHER_THREAD_CONTEXT* ctx, ULONG uCode, INT iScor
 }
 
 INT StaticEstimate(SEARCHER_THREAD_CONTEXT* ctx, INT iAlpha, INT iBeta, bool fUseCache) {
-  if (ctx->uPly <= 4) return Eval(ctx, iAlpha, iBeta);
+  if (ctx->uPly <= 4) return ClampEvalScore(Eval(ctx, iAlpha, iBeta));
   const POSITION* pos = &ctx->sPosition;
   if (fUseCache) {
     const UINT64 key = FullKey(pos);
     const EVAL_HASH_ENTRY& e = ctx->rgEvalHash[static_cast<ULONG>(key) & EVAL_HASH_SLOT_MASK];
     if (e.sig == key) {
       ctx->iPositional = e.iPositional;
-      return e.iEval;
+      return ClampEvalScore(e.iEval);
     }
   }
-  return pos->iMaterialBalance[pos->uToMove] + ctx->iPositional;
+  return ClampEvalScore(static_cast<INT64>(pos->iMaterialBalance[pos->uToMove]) + ctx->iPositional);
 }
 
 bool IsKillerOfPly(const SEARCHER_THREAD_CONTEXT* ctx, ULONG uPly, MOVE mv) {

@@ -19,6 +19,15 @@ inline constexpr INT MatedInPly(ULONG uPly) { return static_cast<INT>(uPly) - IN
 // A child score outside -INFINITY..INFINITY means its search was stopped.
 inline constexpr bool IsValidScore(INT iScore) { return iScore >= -INFINITY_SCORE && iScore <= INFINITY_SCORE; }
 
+// Loaded weights of extreme size can give evaluations anywhere in the 32-bit
+// range.  The search takes them held inside the scores that are no mate, so
+// that an evaluation never passes for a mate or a stopped search, and
+// negating it or adding a margin cannot overflow.
+inline constexpr INT ClampEvalScore(INT64 iEval) {
+  constexpr INT64 LIMIT = MATE_SCORE_BOUND - 1;
+  return static_cast<INT>(iEval < -LIMIT ? -LIMIT : (iEval > LIMIT ? LIMIT : iEval));
+}
+
 // The per-iteration tables that the root search sets (g_uIterateDepth,
 // g_uQsearchPlyLimit, g_iExtensionDamping, g_fSplitDepthOk, g_iLastRootScore).
 #include "search/iteration.h"

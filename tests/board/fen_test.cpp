@@ -11,6 +11,7 @@
 #include "board/fen.h"
 #include "platform/posix.h"
 #include "board_fixture.h"
+#include "perft_helper.h"
 
 namespace {
 
@@ -190,6 +191,8 @@ const RoundTrip kRoundTrips[] = {
     // Capacity: 8 pawns and 15 pieces besides the king per colour.
     {"KQQQQQQQ/QQQQQQQQ/8/8/8/8/pppppppp/k7 b - - 0 1",
      "KQQQQQQQ/QQQQQQQQ/8/8/8/8/pppppppp/k7 b - - 0 0", ""},
+    // 16 men, a side's whole army, with the king last in board order.
+    {"NNNNNNNN/PPPPPPP1/8/8/8/8/8/k6K w - - 0 1", "NNNNNNNN/PPPPPPP1/8/8/8/8/8/k6K w - - 0 0", ""},
     // The side to move may be in check; only the other side may not.
     {"k7/8/8/8/8/8/8/R6K b - - 0 1", "k7/8/8/8/8/8/8/R6K b - - 0 0", ""},
     {"k7/p7/8/8/8/8/8/R6K w - - 0 1", "k7/p7/8/8/8/8/8/R6K w - - 0 0", ""},
@@ -262,6 +265,14 @@ TEST_F(Fen, RefusedFensLeaveThePositionAlone) {
        "FenToPosition: Refusing a board with more than 8 white pawns.\n"},
       {"kqqqqqqq/qqqqqqqq/n7/8/8/8/8/K7 b - - 0 1",
        "FenToPosition: Refusing a board with more than 15 black pieces besides the king.\n"},
+      // More men than a side starts with, though each list has room: the
+      // seventeenth is refused, whatever kind it is.
+      {"k7/7P/8/8/4NNNN/4NNNN/4NNNN/K2NNN2 w - - 0 1",
+       "FenToPosition: Refusing a board with more than 16 white men.\n"},
+      {"rnbqkbnr/pppppppp/n7/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+       "FenToPosition: Refusing a board with more than 16 black men.\n"},
+      {"NNNNNNNN/PPPPPPPP/8/8/8/8/8/k6K w - - 0 1",
+       "FenToPosition: Refusing a board with more than 16 white men.\n"},
       {"k7/8/8/8/8/8/8/K6P w - - 0 1", "FenToPosition: Refusing a pawn on the first or last rank.\n"},
       {"k6p/8/8/8/8/8/8/K7 w - - 0 1", "FenToPosition: Refusing a pawn on the first or last rank.\n"},
       {"k7/8/8/8/8/8/8/K7/N7 w - - 0 1", "FenToPosition: Refusing piece 'N' placed off the board.\n"},
@@ -295,6 +306,20 @@ TEST_F(Fen, RefusedFensLeaveThePositionAlone) {
     EXPECT_FALSE(ReadFen(&pos, c.szFen, &output));
     EXPECT_EQ(output, c.szOutput);
     EXPECT_EQ(std::memcmp(&pos, &saved, sizeof(POSITION)), 0);
+  }
+}
+
+// The most men a side may have still leaves room for a promotion: the
+// pawn's slot gives way to the new piece's, so all four are generated.
+TEST_F(Fen, SixteenMenCanStillPromote) {
+  perft::ContextPtr ctx = perft::NewContext("k7/7P/8/8/4NNNN/4NNNN/4NNNN/K2NN3 w - - 0 1");
+  ASSERT_NE(ctx, nullptr);
+  for (const char* szMove : {"h7h8q", "h7h8r", "h7h8b", "h7h8n"}) {
+    const MOVE mv = perft::FindMove(ctx.get(), szMove);
+    ASSERT_NE(mv.uMove, 0u) << szMove;
+    ASSERT_TRUE(MakeMove(ctx.get(), mv)) << szMove;
+    EXPECT_EQ(ctx->sPosition.uNonPawnCount[WHITE][0], 16u) << szMove;
+    UnmakeMove(ctx.get(), mv);
   }
 }
 

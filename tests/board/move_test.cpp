@@ -215,9 +215,22 @@ TEST_F(MakeMoveEffects, BishopPromotionCountsItsSquareColour) {
 }
 
 TEST_F(MakeMoveEffects, PromotionIsRefusedWhenThePieceListIsFull) {
-  // King and fifteen knights fill all sixteen list entries.
-  ContextPtr full = NewContext("4k3/1P6/8/8/8/8/NNNNNNNN/NNNNKNNN w - - 0 1");
-  ASSERT_NE(full, nullptr);
+  // King and fifteen knights fill all sixteen list entries.  With the pawn
+  // that is one man more than the FEN reader takes, so the fifteenth knight
+  // is added to the board by hand.
+  POSITION pos{};
+  ASSERT_TRUE(FenToPosition(&pos, "4k3/1P6/8/8/8/8/NNNNNNN1/NNNNKNNN w - - 0 1"));
+  const COOR cH2 = Sq("h2");
+  pos.rgSquare[cH2].pPiece = WHITE_KNIGHT;
+  pos.rgSquare[cH2].uIndex = pos.uNonPawnCount[WHITE][0];
+  pos.cNonPawns[WHITE][pos.uNonPawnCount[WHITE][0]++] = cH2;
+  pos.uNonPawnCount[WHITE][KNIGHT]++;
+  pos.uNonPawnMaterial[WHITE] += PIECE_VALUE(WHITE_KNIGHT);
+  pos.iMaterialBalance[WHITE] += static_cast<INT>(PIECE_VALUE(WHITE_KNIGHT));
+  pos.iMaterialBalance[BLACK] -= static_cast<INT>(PIECE_VALUE(WHITE_KNIGHT));
+  pos.sigNonPawn = ComputeNonPawnSignature(&pos);
+  ContextPtr full = board_test::AllocateContext();
+  InitializeSearcherContext(&pos, full.get());
   ASSERT_EQ(full->sPosition.uNonPawnCount[WHITE][0], 16u);
   POSITION before;
   std::memcpy(&before, &full->sPosition, sizeof(POSITION));

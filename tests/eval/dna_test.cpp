@@ -176,12 +176,10 @@ std::vector<ParseCase> ParseCases(const std::vector<INT>& defaults) {
             Join(std::vector<INT>(pattern.begin() + 9, pattern.end()), ","),
         true, expected);
   }
-  {
-    std::vector<INT> partial = pattern;
-    partial.back() = defaults.back();
-    add("too few numbers keeps the partial update",
-        Join(std::vector<INT>(pattern.begin(), pattern.end() - 1), ","), false, partial);
-  }
+  // A short file changes no weight, not even the ones it does hold.
+  add("one number short changes nothing",
+      Join(std::vector<INT>(pattern.begin(), pattern.end() - 1), ","), false, defaults);
+  add("four numbers change nothing", "7,7,7,7\n", false, defaults);
   add("too many numbers are ignored", Join(pattern, ",") + ",1,2,3", true, pattern);
   add("empty file", "", false, defaults);
   add("only a comment", "# 1 2 3 4\n", false, defaults);

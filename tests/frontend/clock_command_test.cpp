@@ -5,6 +5,8 @@
 #include <string>
 
 #include "board/options.h"
+#include "root/clock.h"
+#include "search/movetimer.h"
 #include "engine_fixture.h"
 
 namespace {
@@ -17,6 +19,7 @@ class ClockCommandTest : public engine_test::EngineTest {
     g_Options.OpponentTimeRemainingSec = 600;
     g_Options.MovesPerTimePeriod = 0;
     g_Options.SearchTimeLimit = 0;
+    g_Options.uIncrementFractionMs = 0;
     g_Options.eClockMode = CLOCK_DISABLED;
     g_Options.eGameSpeed = 0;
     g_Options.SearchDepthLimit = 63;
@@ -28,7 +31,8 @@ struct LEVEL_CASE {
   const char* szLine;
   ULONG uMps;
   ULONG uClock;
-  ULONG uInc;
+  ULONG uInc;    // whole seconds
+  ULONG uIncMs;  // the milliseconds beyond them
   ULONG eClockMode;
   ULONG eSpeed;
   const char* szOutput;
@@ -36,23 +40,32 @@ struct LEVEL_CASE {
 
 TEST_F(ClockCommandTest, LevelSetsTheTimeControlAndNamesTheGameSpeed) {
   const LEVEL_CASE cases[] = {
-      {"level 40 5 0", 40, 300, 0, CLOCK_NORMAL, 1, "etime = 5 (clock 300 and inc 0)\nbullet game\n"},
-      {"level 0 2 12", 0, 120, 12, CLOCK_INCREMENT, 2, "etime = 10 (clock 120 and inc 12)\nblitz game\n"},
-      {"level 0 15 0", 0, 900, 0, CLOCK_NORMAL, 3, "etime = 15 (clock 900 and inc 0)\nstandard game\n"},
-      {"level 0 6 0", 0, 360, 0, CLOCK_NORMAL, 1, "etime = 6 (clock 360 and inc 0)\nbullet game\n"},
-      {"level 0 14 1", 0, 840, 1, CLOCK_INCREMENT, 2, "etime = 14 (clock 840 and inc 1)\nblitz game\n"},
-      // Minutes:seconds, and an increment's fraction dropped.
-      {"level 40 5:30 0", 40, 330, 0, CLOCK_NORMAL, 1, "etime = 5 (clock 330 and inc 0)\nbullet game\n"},
-      {"level 0 0:30 0.1", 0, 30, 0, CLOCK_NORMAL, 1, "etime = 0 (clock 30 and inc 0)\nbullet game\n"},
-      {"level 0 0:10 2.5", 0, 10, 2, CLOCK_INCREMENT, 1, "etime = 1 (clock 10 and inc 2)\nbullet game\n"},
+      {"level 40 5 0", 40, 300, 0, 0, CLOCK_NORMAL, 1, "etime = 5 (clock 300 and inc 0)\nbullet game\n"},
+      {"level 0 2 12", 0, 120, 12, 0, CLOCK_INCREMENT, 2, "etime = 10 (clock 120 and inc 12)\nblitz game\n"},
+      {"level 0 15 0", 0, 900, 0, 0, CLOCK_NORMAL, 3, "etime = 15 (clock 900 and inc 0)\nstandard game\n"},
+      {"level 0 6 0", 0, 360, 0, 0, CLOCK_NORMAL, 1, "etime = 6 (clock 360 and inc 0)\nbullet game\n"},
+      {"level 0 14 1", 0, 840, 1, 0, CLOCK_INCREMENT, 2, "etime = 14 (clock 840 and inc 1)\nblitz game\n"},
+      {"level 40 5:30 0", 40, 330, 0, 0, CLOCK_NORMAL, 1, "etime = 5 (clock 330 and inc 0)\nbullet game\n"},
+      // A fractional increment is kept to the millisecond and makes an
+      // increment game even under a second; the etime line shows whole
+      // seconds.
+      {"level 0 0:10 0.1", 0, 10, 0, 100, CLOCK_INCREMENT, 1, "etime = 0 (clock 10 and inc 0)\nbullet game\n"},
+      {"level 0 1 0.5", 0, 60, 0, 500, CLOCK_INCREMENT, 1, "etime = 1 (clock 60 and inc 0)\nbullet game\n"},
+      {"level 0 0:10 2.5", 0, 10, 2, 500, CLOCK_INCREMENT, 1, "etime = 1 (clock 10 and inc 2)\nbullet game\n"},
+      {"level 0 1 0.05", 0, 60, 0, 50, CLOCK_INCREMENT, 1, "etime = 1 (clock 60 and inc 0)\nbullet game\n"},
+      {"level 0 1 1.23456", 0, 60, 1, 234, CLOCK_INCREMENT, 1, "etime = 1 (clock 60 and inc 1)\nbullet game\n"},
+      {"level 0 1 .250", 0, 60, 0, 250, CLOCK_INCREMENT, 1, "etime = 1 (clock 60 and inc 0)\nbullet game\n"},
+      {"level 0 1 0.0", 0, 60, 0, 0, CLOCK_NORMAL, 1, "etime = 1 (clock 60 and inc 0)\nbullet game\n"},
   };
   for (const LEVEL_CASE& c : cases) {
     SCOPED_TRACE(c.szLine);
     SetUp();
+    g_Options.uIncrementFractionMs = 777;  // a level line always sets it
     EXPECT_EQ(Run(c.szLine), c.szOutput);
     EXPECT_EQ(g_Options.MovesPerTimePeriod, c.uMps);
     EXPECT_EQ(g_Options.ComputerTimeRemainingSec, c.uClock);
     EXPECT_EQ(g_Options.SearchTimeLimit, c.uInc);
+    EXPECT_EQ(g_Options.uIncrementFractionMs, c.uIncMs);
     EXPECT_EQ(g_Options.eClockMode, c.eClockMode);
     EXPECT_EQ(g_Options.eGameSpeed, c.eSpeed);
   }
@@ -63,6 +76,14 @@ TEST_F(ClockCommandTest, LevelSetsTheTimeControlAndNamesTheGameSpeed) {
   EXPECT_EQ(g_Options.eClockMode, CLOCK_DISABLED);
   Run("level 0 99999999999999999999999 0");
   EXPECT_EQ(g_Options.ComputerTimeRemainingSec, 0xFFFFFFFFu);
+}
+
+// What xboard sends for a game of 1 minute and half a second a move reaches
+// the move timer whole: 60 / 50 s plus the 0.5 s increment.
+TEST_F(ClockCommandTest, FractionalIncrementReachesTheMoveTimer) {
+  Run("level 0 1 0.5");
+  SetMoveTimer(FALSE, WHITE);
+  EXPECT_NEAR(g_MoveTimer.SearchSoftTimeLimit - g_MoveTimer.SearchStartedTime, 1.7, 1e-9);
 }
 
 struct REPLY_CASE {

@@ -136,15 +136,14 @@ TEST_F(EvalDnaCommandTest, ReadFailures) {
   EXPECT_EQ(out.console, "Failed to open file \"" + missing + "\"\nError reading dna file.\n");
   EXPECT_EQ(CurrentWeights(), m_saved);
 
-  // Too few numbers: the command fails; the arrays read so far keep their
-  // new values.
+  // Too few numbers: the command fails and no weight changes, not even
+  // the first ones the file does hold.
   const std::string shortFile = PathOf("short.dna");
-  { std::ofstream(shortFile) << "11,12,13\n"; }
+  { std::ofstream(shortFile) << "7,7,7,7\n"; }
   out = Run({"evaldna", "load", shortFile});
   EXPECT_EQ(out.console, "Error reading dna file.\n");
-  EXPECT_EQ(g_TradePiecesBonus[0][0], 11);
-  EXPECT_EQ(g_TradePiecesBonus[0][2], 13);
-  EXPECT_EQ(g_TradePiecesBonus[0][3], m_saved[3]);
+  EXPECT_EQ(out.log, "Error reading dna file.\n");
+  EXPECT_EQ(CurrentWeights(), m_saved);
 }
 
 // Weights that load are never too wide to print or to write back: 1,869
@@ -210,6 +209,30 @@ TEST_F(EvalDnaCommandTest, EngineLoadsDnaFileAtStartUp) {
       VANTREL_BINARY,
       {"--logfile", "engine.log", "--dnafile", path, "--batch", "--command", "evaldna dump"}, m_dir);
   EXPECT_NE(run.out.find("EvalDNA: " + text + "\n"), std::string::npos) << run.out;
+}
+
+// Weights at the ends of the 32-bit range load, and the engine still searches
+// soundly with them: no overflow in its score arithmetic (the sanitizer
+// build ends the engine on one), and no evaluation passing for a mate.
+TEST_F(EvalDnaCommandTest, EngineSearchesWithExtremeWeights) {
+  std::string file;
+  for (ULONG u = 0; u < DNA_WEIGHT_COUNT; ++u) {
+    static const char* const kValues[] = {"2147483647", "-2147483648", "999999999", "-1"};
+    file += std::string(kValues[(u * 7 + u / 3) % 4]) + "\n";
+  }
+  const std::string path = PathOf("extreme.dna");
+  { std::ofstream(path, std::ios::binary) << file; }
+  const startup_test::RunResult run = RunEngine(
+      VANTREL_BINARY,
+      {"--logfile", "-", "--cpus", "1", "--dnafile", path, "--batch", "--command",
+       "setboard r1bqk2r/pp2bppp/2p5/3pP3/P2Q1P2/2N1B3/1PP3PP/R4RK1 b kq - 0 1; sd 4; go"},
+      m_dir, 120);
+  // The engine ran to the end of its commands.
+  EXPECT_NE(run.out.find("Exhausted input in batch mode, exiting..."), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("runtime error"), std::string::npos) << run.err;
+  EXPECT_NE(run.out.find("\nmove "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("DEPTH LIMIT --> stop searching now"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("FORCED MATE"), std::string::npos) << run.out;
 }
 
 }  // namespace

@@ -28,24 +28,32 @@ struct BUDGET_CASE {
   ULONG uClock;
   ULONG uMoveNumber;
   ULONG uTimeLimit;  // fixed seconds per move, or the increment
+  ULONG uIncMs;      // the increment's milliseconds beyond uTimeLimit
   double dSoft;      // -1: no limits
   double dHard;
 };
 
 TEST_F(ClockTest, BudgetsOfEveryClockMode) {
   const BUDGET_CASE cases[] = {
-      {"40 moves, move 1", CLOCK_NORMAL, 40, 300, 1, 0, 7.125, 22.125},
-      {"40 moves, move 36 (5 left)", CLOCK_NORMAL, 40, 300, 36, 0, 42.75, 42.75 + 62},
-      {"40 moves, move 41 starts a new period", CLOCK_NORMAL, 40, 300, 41, 0, 7.125, 22.125},
-      {"whole game", CLOCK_NORMAL, 0, 300, 1, 0, 5, 16},
-      {"increment 5", CLOCK_INCREMENT, 0, 300, 1, 5, 11, 35},
-      {"increment on a clock under 20 s", CLOCK_INCREMENT, 0, 19, 1, 7, 0.38, 0.38},
+      {"40 moves, move 1", CLOCK_NORMAL, 40, 300, 1, 0, 0, 7.125, 22.125},
+      {"40 moves, move 36 (5 left)", CLOCK_NORMAL, 40, 300, 36, 0, 0, 42.75, 42.75 + 62},
+      {"40 moves, move 41 starts a new period", CLOCK_NORMAL, 40, 300, 41, 0, 0, 7.125, 22.125},
+      {"whole game", CLOCK_NORMAL, 0, 300, 1, 0, 0, 5, 16},
+      {"increment 5", CLOCK_INCREMENT, 0, 300, 1, 5, 0, 11, 35},
+      // A fractional increment counts to the millisecond: 60/50 + 0.5.
+      {"increment 0.5", CLOCK_INCREMENT, 0, 60, 1, 0, 500, 1.7, 1.7 + 3},
+      {"increment 2.25", CLOCK_INCREMENT, 0, 100, 1, 2, 250, 4.25, 4.25 + 9},
+      {"increment on a clock under 20 s", CLOCK_INCREMENT, 0, 19, 1, 7, 0, 0.38, 0.38},
+      {"increment 0.1 on a clock under 20 s", CLOCK_INCREMENT, 0, 10, 1, 0, 100, 0.2, 0.2},
       // The increment would plan 30.4 s of a 20 s clock: capped at 7/8 of it,
       // and the extra time goes.
-      {"increment larger than the clock", CLOCK_INCREMENT, 0, 20, 1, 30, 17.5, 17.5},
-      {"fixed time beyond the clock", CLOCK_FIXED, 0, 5, 1, 10, 10, 10},
-      {"empty clock", CLOCK_NORMAL, 0, 0, 1, 0, 0, 0},
-      {"disabled", CLOCK_DISABLED, 0, 300, 1, 0, -1, -1},
+      {"increment larger than the clock", CLOCK_INCREMENT, 0, 20, 1, 30, 0, 17.5, 17.5},
+      {"fixed time beyond the clock", CLOCK_FIXED, 0, 5, 1, 10, 0, 10, 10},
+      // Fixed time is whole seconds; an increment's fraction left from a
+      // level line does not count there.
+      {"fixed time after a fractional increment", CLOCK_FIXED, 0, 300, 1, 3, 500, 3, 3},
+      {"empty clock", CLOCK_NORMAL, 0, 0, 1, 0, 0, 0, 0},
+      {"disabled", CLOCK_DISABLED, 0, 300, 1, 0, 0, -1, -1},
   };
   for (const BUDGET_CASE& c : cases) {
     SCOPED_TRACE(c.szName);
@@ -53,6 +61,7 @@ TEST_F(ClockTest, BudgetsOfEveryClockMode) {
     g_Options.MovesPerTimePeriod = c.uMovesPerPeriod;
     g_Options.ComputerTimeRemainingSec = c.uClock;
     g_Options.SearchTimeLimit = c.uTimeLimit;
+    g_Options.uIncrementFractionMs = c.uIncMs;
     g_MoveNumber[WHITE] = c.uMoveNumber;
     SetMoveTimer(FALSE, WHITE);
     if (c.dSoft < 0) {

@@ -2,6 +2,7 @@
 // material gain that they and the pruning rule read.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 
 #include "board/movetext.h"
@@ -25,6 +26,7 @@ struct EXTENSION_CASE {
   INT iDamping;        // of the node's ply
   INT iExpected;
   ULONG uListSize = 5;  // moves in the node's list
+  INT iRootScore = 0;   // the last root score of both sides
 };
 
 void PrintTo(const EXTENSION_CASE& c, std::ostream* os) { *os << c.szName; }
@@ -49,7 +51,7 @@ class MoveExtensionTest : public ::testing::TestWithParam<EXTENSION_CASE> {};
 TEST_P(MoveExtensionTest, ExtendsByTheRules) {
   const EXTENSION_CASE& c = GetParam();
   SEARCHER_THREAD_CONTEXT* ctx = search_test::ContextAt(c.szFen);
-  g_iLastRootScore[WHITE] = g_iLastRootScore[BLACK] = 0;
+  g_iLastRootScore[WHITE] = g_iLastRootScore[BLACK] = c.iRootScore;
   std::memset(g_iExtensionDamping, 0, sizeof(g_iExtensionDamping));
   g_iExtensionDamping[1] = c.iDamping;
 
@@ -86,6 +88,12 @@ const EXTENSION_CASE g_Cases[] = {
     {"Recapture", "4k2r/8/8/3n4/4P3/8/8/R3K3 w - - 0 1", "e4d5", 0, LAST_NXD5, 0, 0, 192, 0, 0, 32},
     {"RecaptureTooDeep", "4k2r/8/8/3n4/4P3/8/8/R3K3 w - - 0 1", "e4d5", 0, LAST_NXD5, 0, 0, 256, 0, 0, 0},
     {"RecaptureFarFromRootScore", "4k2r/8/8/3n4/4P3/8/8/R3K3 w - - 0 1", "e4d5", 0, LAST_NXD5, 600, 0, 192, 0, 0, 0},
+    // Extreme weights can put the estimate and the root score at the ends of
+    // the 32-bit range; the window around the root score reaches past them.
+    {"RecaptureAtTheTopOfTheRange", "4k2r/8/8/3n4/4P3/8/8/R3K3 w - - 0 1", "e4d5", 0, LAST_NXD5,
+     INT_MAX - 100, 0, 192, 0, 0, 32, 5, INT_MAX - 100},
+    {"RecaptureAtTheBottomOfTheRange", "4k2r/8/8/3n4/4P3/8/8/R3K3 w - - 0 1", "e4d5", 0, LAST_NXD5,
+     INT_MIN + 100, 0, 192, 0, 0, 32, 5, INT_MIN + 100},
     // The last piece goes: only kings (and pawns) stay.
     {"EndgameSimplification", "4k3/8/8/8/8/8/3n4/4K3 w - - 0 1", "e1d2", 0, QUIET, 900, 0, 512, 0, 0, 32},
     {"EndgameOutsideWindow", "4k3/8/8/8/8/8/3n4/4K3 w - - 0 1", "e1d2", 0, QUIET, 1001, 0, 512, 0, 0, 0},

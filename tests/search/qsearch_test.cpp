@@ -3,8 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstring>
+#include <random>
+#include <vector>
+
 #include "board/threat_entry.h"
+#include "eval/dna.h"
+#include "eval/dna_fixture.h"
 #include "eval/eval.h"
+#include "search/movetimer.h"
+#include "search/split.h"
 #include "search_fixture.h"
 
 namespace {
@@ -86,6 +95,81 @@ TEST_F(QSearchTest, SingleEvasionUnderAttackGetsTwoMoreCheckPlies) {
   EXPECT_EQ(ctx->rgPlyInfo[1].iExtend, 2);
   EXPECT_EQ(ctx->sCounters.uQExtensions, 1u);
   EXPECT_EQ(ctx->uQcheckPlies, 1u);
+}
+
+// A split point whose work ends (another thread failed high) once the
+// search below the node under test has gone two plies deep.
+SPLIT_INFO g_Split;
+
+FLAG TerminateTwoPliesDown(SEARCHER_THREAD_CONTEXT* ctx) {
+  if (ctx->uPly >= 3) g_Split.fTerminate = 1;
+  return 0;
+}
+
+ULONG UsedHashEntries() {
+  ULONG uUsed = 0;
+  for (ULONG i = 0; i < g_uHashTableEntries; i++) uUsed += (g_pHashTable[i].bvFlags & 0x0F) != 0;
+  return uUsed;
+}
+
+// White wins the queen with exd5; black's Rxd5 below it is cut short.  The
+// reply's partial score would raise the node's alpha and be stored as exact;
+// under a terminated split point nothing may reach the table, whether the
+// node stands pat or (with two threatened pieces) searches without it.
+TEST_F(QSearchTest, TerminatedSplitPointStoresNothing) {
+  const char* szFen = "3rk3/8/8/3q4/4P3/8/8/4K3 w - - 0 1";
+  for (const ULONG uThreats : {0u, 2u}) {
+    SCOPED_TRACE(uThreats);
+    ClearHashTable();
+    ContextPtr ctx = NewContextAtPly1(szFen);
+    if (uThreats != 0) NoteThreats(&ctx->sPosition, WHITE, uThreats);
+    std::memset(static_cast<void*>(&g_Split), 0, sizeof(g_Split));
+    ctx->pSplitInfo[0] = &g_Split;
+    g_MoveTimer.SearchNodesBetweenTimeCheck = 0;
+    g_pfnCheckSearchClock = TerminateTwoPliesDown;
+    QSearch(ctx.get(), -INFINITY_SCORE, INFINITY_SCORE);
+    ctx->pSplitInfo[0] = nullptr;
+    g_pfnCheckSearchClock = nullptr;
+    EXPECT_EQ(g_Split.fTerminate, 1u) << "the search went deep enough to be cut short";
+    EXPECT_EQ(UsedHashEntries(), 0u);
+
+    // Without the termination the same search does store its best capture.
+    ClearHashTable();
+    ctx = NewContextAtPly1(szFen);
+    if (uThreats != 0) NoteThreats(&ctx->sPosition, WHITE, uThreats);
+    QSearch(ctx.get(), -INFINITY_SCORE, INFINITY_SCORE);
+    EXPECT_GT(UsedHashEntries(), 0u);
+  }
+}
+
+// Weights loaded from a file may be as large as 32 bits hold.  The searches
+// take the evaluations they give held inside the scores that are no mate:
+// a short search of a middlegame must neither overflow its score
+// arithmetic (which the sanitizer build traps) nor come back with a score
+// that passes for a mate or a stopped search.
+TEST_F(QSearchTest, ExtremeWeightsKeepTheSearchScoresInRange) {
+  const std::vector<INT> saved = dna_test::CurrentWeights();
+  std::mt19937 random(20270101);
+  const INT kValues[] = {INT_MAX, INT_MIN, 0, 1, -1, 999999999, -999999999};
+  std::vector<std::vector<INT>> sets = {std::vector<INT>(DNA_WEIGHT_COUNT, INT_MAX),
+                                        std::vector<INT>(DNA_WEIGHT_COUNT, INT_MIN)};
+  for (int n = 0; n < 3; n++) {
+    std::vector<INT> weights(DNA_WEIGHT_COUNT);
+    for (INT& w : weights) w = kValues[random() % std::size(kValues)];
+    sets.push_back(weights);
+  }
+  for (std::size_t i = 0; i < sets.size(); i++) {
+    SCOPED_TRACE(i);
+    dna_test::SetWeights(sets[i]);
+    search_test::ResetEngine();
+    ContextPtr ctx = search_test::NewContext("r1bqk2r/pp2bppp/2p5/3pP3/P2Q1P2/2N1B3/1PP3PP/R4RK1 b kq - 0 1");
+    const search_test::ROOT_RESULT r = search_test::SearchRoot(ctx.get(), 3);
+    EXPECT_FALSE(r.fStopped);
+    EXPECT_NE(r.mvBest.uMove, 0u);
+    EXPECT_LT(r.iScore, MATE_SCORE_BOUND);
+    EXPECT_GT(r.iScore, -MATE_SCORE_BOUND);
+  }
+  dna_test::SetWeights(saved);
 }
 
 }  // namespace
