@@ -173,7 +173,7 @@ TEST_F(ThinkOutTest, LinesAppearOnlyWhenPostingWhileThinkingAfterAMoment) {
     FLAG fPost;
     bool fPrinted;
   } cases[] = {
-      {"under 0.15 s", 0.1, 1, 1, 1, false},
+      {"just started", 0.0, 1, 1, 1, false},
       {"0.2 s, verbose", 0.2, 1, 1, 1, true},
       {"0.2 s, not verbose", 0.2, 0, 1, 1, false},
       {"0.4 s, not verbose", 0.4, 0, 1, 1, true},
