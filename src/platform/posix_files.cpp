@@ -59,10 +59,16 @@ bool CopyContents(int fdIn, int fdOut) {
   }
 }
 
-// Opens the path for reading without blocking in the open and keeps it only
-// when it is a regular file; the descriptor, or -1.
-int OpenRegularForReading(const char* szPath, struct stat* pStat) {
-  int fd = open(szPath, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+// Opens the path with the open(2) flags without blocking in the open and
+// keeps it only when it is a regular file; the descriptor (still
+// non-blocking), or -1.  The kind is asked first so that no device is ever
+// opened; the check after the open catches a file swapped in between.
+int OpenRegular(const char* szPath, int iFlags, mode_t uMode, struct stat* pStat) {
+  if (stat(szPath, pStat) == 0 && !S_ISREG(pStat->st_mode)) {
+    errno = EINVAL;
+    return -1;
+  }
+  int fd = open(szPath, iFlags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, uMode);
   if (fd < 0) {
     return -1;
   }
@@ -74,14 +80,21 @@ int OpenRegularForReading(const char* szPath, struct stat* pStat) {
   return fd;
 }
 
-// Clears O_NONBLOCK, which was only wanted for the open, and wraps the
-// descriptor in a stream; null (and the descriptor closed) on failure.
-std::FILE* StreamOf(int fd, const char* szMode) {
+// Clears O_NONBLOCK, which was only wanted for the open; false (and the
+// descriptor closed) on failure.
+bool Blocking(int fd) {
   const int iFlags = fcntl(fd, F_GETFL);
   if (iFlags < 0 || fcntl(fd, F_SETFL, iFlags & ~O_NONBLOCK) != 0) {
     close(fd);
-    return nullptr;
+    return false;
   }
+  return true;
+}
+
+// Clears O_NONBLOCK and wraps the descriptor in a stream; null (and the
+// descriptor closed) on failure.
+std::FILE* StreamOf(int fd, const char* szMode) {
+  if (!Blocking(fd)) return nullptr;
   std::FILE* pFile = fdopen(fd, szMode);
   if (pFile == nullptr) {
     close(fd);
@@ -103,30 +116,14 @@ SYSTEM_FILE_KIND SystemFileKind(const char* szPath) {
 
 std::FILE* SystemOpenRegularFileForReading(const char* szPath) {
   struct stat st;
-  const int fd = OpenRegularForReading(szPath, &st);
+  const int fd = OpenRegular(szPath, O_RDONLY, 0, &st);
   return fd < 0 ? nullptr : StreamOf(fd, "rb");
 }
 
 int SystemOpenRegularFile(const char* szPath, int iFlags, unsigned uMode) {
-  // The kind is asked first so that no device is ever opened; the check
-  // after the open catches a file swapped in between.
   struct stat st;
-  if (stat(szPath, &st) == 0 && !S_ISREG(st.st_mode)) {
-    errno = EINVAL;
-    return -1;
-  }
-  const int fd = open(szPath, iFlags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, static_cast<mode_t>(uMode));
-  if (fd < 0) {
-    return -1;
-  }
-  const int iStatus = fcntl(fd, F_GETFL);
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || iStatus < 0 ||
-      fcntl(fd, F_SETFL, iStatus & ~O_NONBLOCK) != 0) {
-    close(fd);
-    errno = EINVAL;
-    return -1;
-  }
-  return fd;
+  const int fd = OpenRegular(szPath, iFlags, static_cast<mode_t>(uMode), &st);
+  return (fd >= 0 && Blocking(fd)) ? fd : -1;
 }
 
 std::FILE* SystemOpenExistingForAppending(const char* szPath) {
@@ -138,7 +135,7 @@ FLAG SystemCopyFile(const char* szFrom, const char* szTo, FLAG fFailIfExists) {
   // Only a regular file is copied: a device or a FIFO could be endless or
   // block for ever.
   struct stat stIn;
-  int fdIn = OpenRegularForReading(szFrom, &stIn);
+  int fdIn = OpenRegular(szFrom, O_RDONLY, 0, &stIn);
   if (fdIn < 0) {
     return 0;
   }
