@@ -68,7 +68,7 @@ ULONG EvalDnaTextSize() {
 
 char* EvalDnaToString() {
   // Loaded weights can be wider than the 10 characters a default weight is
-  // given (a clamped negative number has 11), so the buffer is sized from the
+  // given (-2147483648 has 11), so the buffer is sized from the
   // weights themselves: every set of weights that loads can be printed and
   // written back.
   const std::size_t uLength = FormatDnaText(nullptr);
