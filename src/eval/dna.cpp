@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 
 #include "platform/posix.h"
 
@@ -21,25 +23,13 @@ constexpr std::size_t DNA_FILE_RAW_LIMIT = std::size_t{4} << 20;
 // Digits and '-' make up numbers; every other character separates them.
 bool IsDnaNumberChar(char c) { return (c >= '0' && c <= '9') || c == '-'; }
 
-// Decimal conversion of an optional '-' and the digits after it ("-" alone
-// gives 0), clamped to the 32-bit range.
-INT ConvertDnaNumber(const char* p) {
-  constexpr INT64 LIMIT = INT64{1} << 31;
-  const bool fNegative = (*p == '-');
-  if (fNegative) {
-    ++p;
-  }
-  INT64 iValue = 0;
-  for (; *p >= '0' && *p <= '9'; ++p) {
-    iValue = iValue * 10 + (*p - '0');
-    if (iValue > LIMIT) {
-      iValue = LIMIT;  // stays clamped however many digits follow
-    }
-  }
-  if (fNegative) {
-    return static_cast<INT>(-iValue);
-  }
-  return static_cast<INT>(iValue < LIMIT ? iValue : LIMIT - 1);
+// Converts the number that runs from pBegin to pEnd (digits and '-' only)
+// into *piValue: an optional '-' and at least one decimal digit, nothing
+// else, within the range of a weight.  False for anything else ("-", "5-3",
+// a number a weight cannot hold), and *piValue is then not to be used.
+bool ConvertDnaNumber(const char* pBegin, const char* pEnd, INT* piValue) {
+  const std::from_chars_result result = std::from_chars(pBegin, pEnd, *piValue, 10);
+  return result.ec == std::errc{} && result.ptr == pEnd;
 }
 
 // Writes the DNA text of the current weights into szBuffer (when it is not
@@ -78,7 +68,7 @@ ULONG EvalDnaTextSize() {
 
 char* EvalDnaToString() {
   // Loaded weights can be wider than the 10 characters a default weight is
-  // given (a clamped negative number has 11), so the buffer is sized from the
+  // given (-2147483648 has 11), so the buffer is sized from the
   // weights themselves: every set of weights that loads can be printed and
   // written back.
   const std::size_t uLength = FormatDnaText(nullptr);
@@ -94,23 +84,33 @@ FLAG ParseEvalDna(const char* szDna) {
   if (szDna == nullptr) {
     return FALSE;
   }
-  // The numbers go into a copy first and replace the weights only once every
-  // one of them is there: a short text must not leave a mix of old and new
-  // weights behind.
+  // The numbers go into a copy first and replace the weights only once the
+  // whole text has been checked: a bad text must not leave a mix of old and
+  // new weights behind.
   std::array<INT, DNA_WEIGHT_COUNT> parsed;
   std::size_t uNext = 0;
   const char* p = szDna;
-  for (; uNext < parsed.size(); ++uNext) {
+  for (;;) {
     while (*p != '\0' && !IsDnaNumberChar(*p)) {
       ++p;
     }
     if (*p == '\0') {
-      return FALSE;
+      break;
     }
-    parsed[uNext] = ConvertDnaNumber(p);
+    const char* pNumber = p;
     while (IsDnaNumberChar(*p)) {
       ++p;
     }
+    // A number beyond the last weight would otherwise be dropped unseen, and
+    // a stray one inside the text shifts every later weight into the wrong
+    // array: the text must hold exactly the weights.
+    if (uNext == parsed.size() || !ConvertDnaNumber(pNumber, p, &parsed[uNext])) {
+      return FALSE;
+    }
+    ++uNext;
+  }
+  if (uNext != parsed.size()) {
+    return FALSE;
   }
   uNext = 0;
   for (const DNA_ENTRY& entry : g_DnaTable) {

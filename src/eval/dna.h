@@ -87,12 +87,15 @@ ULONG EvalDnaTextSize();
 char* EvalDnaToString();
 
 // Fills every array, in table order, from the numbers of szDna (any character
-// other than a digit or '-' separates them; extra numbers are ignored).
-// 1 when every weight was filled; 0 otherwise, and then no weight changes.
+// other than a digit or '-' separates them, so the layout does not matter).
+// 1 when the text holds exactly one number per weight, each an optional '-'
+// and decimal digits within the range of INT; 0 for fewer or more numbers or
+// any other run of digits and '-', and then no weight changes.
 FLAG ParseEvalDna(const char* szDna);
 
 // Reads a DNA file ('#' starts a comment to the end of the line, line end
-// included) and parses it.  1 when the file was read and parsed completely.
+// included) and parses it.  1 when the file was read and parsed completely;
+// 0 otherwise, and then no weight changes.
 // Only a regular file is read ("Failed to open file" for anything else), and
 // one of more than 4 MiB, comments included, is refused unparsed.
 FLAG ReadEvalDnaFile(const char* szFilename);

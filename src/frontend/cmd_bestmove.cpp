@@ -62,7 +62,7 @@ COMMAND(BestmoveCommand) {
   }
   const char* szFile = argv[1];
   if (!SystemDoesFileExist(szFile)) {
-    Trace("LearnPsqtFromPgn: file \"%s\" doesn't exist.\n", szFile);
+    Trace("BestmoveCommand: file \"%s\" doesn't exist.\n", szFile);
     return;
   }
   SYSTEM_FILE_STATUS sStatus{};
@@ -74,7 +74,7 @@ COMMAND(BestmoveCommand) {
   // /dev/zero never ends.
   std::FILE* pFile = SystemOpenRegularFileForReading(szFile);
   if (pFile == nullptr) {
-    Trace("LearnPsqtFromPgn: error reading file \"%s\".\n", szFile);
+    Trace("BestmoveCommand: error reading file \"%s\".\n", szFile);
     return;
   }
   // The games replace the game record and every search sets its own depth

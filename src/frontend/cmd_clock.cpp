@@ -59,6 +59,25 @@ UINT64 NumberBefore(const char* szText, char cChar, const char** pszRest) {
   return DigitsToNumber(KeepDigits(szPart));
 }
 
+// A level field: decimal digits, at least one, and nothing else but at most
+// one cSeparator (the ':' of minutes:seconds, the '.' of a fraction; '\0'
+// for none).  A sign, a letter or a second separator make it no field:
+// reading only its digits would turn "-1" into 1 and "abc" into 0.
+bool IsLevelField(const char* szText, char cSeparator) {
+  bool fDigit = false;
+  bool fSeparator = false;
+  for (const char* p = szText; *p != '\0'; p++) {
+    if (*p >= '0' && *p <= '9') {
+      fDigit = true;
+    } else if (*p == cSeparator && !fSeparator) {
+      fSeparator = true;
+    } else {
+      return false;
+    }
+  }
+  return fDigit;
+}
+
 // A signed decimal number (a leading minus allowed), saturated at the ends
 // of the 64-bit range; text that is no number reads as 0.
 INT64 ParseUnsigned64(const char* szText) { return static_cast<INT64>(std::strtoll(szText, nullptr, 10)); }
@@ -99,6 +118,19 @@ ULONG CentisecondsToSeconds(INT64 n) { return ClampToUlong(static_cast<UINT64>(n
 COMMAND(LevelCommand) {
   if (argc < 4) {
     Trace("Error (syntax): %s\n", argv[0]);
+    return;
+  }
+  // A bad field refuses the whole line: the time control stays as it was.
+  if (!IsLevelField(argv[1], '\0')) {
+    Trace("Error (bad moves per period): %s\n", argv[1]);
+    return;
+  }
+  if (!IsLevelField(argv[2], ':')) {
+    Trace("Error (bad base time): %s\n", argv[2]);
+    return;
+  }
+  if (!IsLevelField(argv[3], '.')) {
+    Trace("Error (bad increment): %s\n", argv[3]);
     return;
   }
   const ULONG uMps = ClampToUlong(DigitsToNumber(KeepDigits(argv[1])));

@@ -150,37 +150,54 @@ std::vector<ParseCase> ParseCases(const std::vector<INT>& defaults) {
     add("blank before comment", "12 #34\n56," + Join(rest, ","), true, spaced);
   }
   {
-    // "5-3": one weight; the minus and the 3 go with the number.
-    std::vector<INT> expected = pattern;
-    expected[0] = 5;
-    add("minus inside a number", "5-3 " + Join(std::vector<INT>(pattern.begin() + 1, pattern.end()), " "),
-        true, expected);
-    expected[0] = 0;
-    add("lone minus is zero", "- " + Join(std::vector<INT>(pattern.begin() + 1, pattern.end()), " "),
-        true, expected);
-  }
-  {
-    // Base 10 only, clamped to 32 bits.
+    // Base 10 only; leading zeros are allowed, and "0x16" is two numbers.
+    // The ends of the 32-bit range are weights like any other.
     std::vector<INT> expected = pattern;
     expected[0] = 10;
     expected[1] = 7;
     expected[2] = 0;
     expected[3] = 16;
-    expected[4] = INT_MAX;
-    expected[5] = INT_MIN;
-    expected[6] = INT_MAX;
-    expected[7] = INT_MIN;
-    expected[8] = INT_MAX;
-    add("base ten and clamping",
-        "010,007,0x16,2147483648,-2147483649,99999999999999999999999,-2147483648,2147483647," +
-            Join(std::vector<INT>(pattern.begin() + 9, pattern.end()), ","),
+    expected[4] = INT_MIN;
+    expected[5] = INT_MAX;
+    expected[6] = 0;
+    add("base ten and the range ends",
+        "010,007,0x16,-2147483648,2147483647,-0," +
+            Join(std::vector<INT>(pattern.begin() + 7, pattern.end()), ","),
         true, expected);
+  }
+  {
+    // The layout of the written text with blank lines added and a blank
+    // after every comma.
+    std::string spaced = "\n";
+    std::size_t uNext = 0;
+    for (const DNA_ENTRY& entry : g_DnaTable) {
+      spaced += Join(std::vector<INT>(pattern.begin() + static_cast<std::ptrdiff_t>(uNext),
+                                      pattern.begin() + static_cast<std::ptrdiff_t>(uNext + entry.uCount)),
+                     ", ") +
+                "\n\n";
+      uNext += entry.uCount;
+    }
+    add("blank lines and blanks after commas", spaced, true, pattern);
+  }
+  // A number that is not a plain decimal weight, or one that a weight cannot
+  // hold, changes nothing.
+  {
+    const std::string rest = "," + Join(std::vector<INT>(pattern.begin() + 1, pattern.end()), ",");
+    add("minus inside a number", "5-3" + rest, false, defaults);
+    add("lone minus", "-" + rest, false, defaults);
+    add("double minus", "--5" + rest, false, defaults);
+    add("trailing minus", "5-" + rest, false, defaults);
+    add("one above the range", "2147483648" + rest, false, defaults);
+    add("one below the range", "-2147483649" + rest, false, defaults);
+    add("far above the range", "99999999999999999999999" + rest, false, defaults);
+    add("far below the range", "-99999999999999999999999" + rest, false, defaults);
   }
   // A short file changes no weight, not even the ones it does hold.
   add("one number short changes nothing",
       Join(std::vector<INT>(pattern.begin(), pattern.end() - 1), ","), false, defaults);
   add("four numbers change nothing", "7,7,7,7\n", false, defaults);
-  add("too many numbers are ignored", Join(pattern, ",") + ",1,2,3", true, pattern);
+  add("numbers left over at the end", Join(pattern, ",") + ",1,2,3", false, defaults);
+  add("one number left over", Join(pattern, ",") + "\n0\n", false, defaults);
   add("empty file", "", false, defaults);
   add("only a comment", "# 1 2 3 4\n", false, defaults);
   {

@@ -97,7 +97,7 @@ TEST(BestmoveSession, ArgumentsFilesAndShortGames) {
   EXPECT_TRUE(Contains(lines, "Error (missing filename)"));
   e.Send("bestmove " + (dir / "none.pgn").string());
   lines = SyncAfterProgress(e, 2);
-  EXPECT_TRUE(Contains(lines, "LearnPsqtFromPgn: file \"" + (dir / "none.pgn").string() + "\" doesn't exist."));
+  EXPECT_TRUE(Contains(lines, "BestmoveCommand: file \"" + (dir / "none.pgn").string() + "\" doesn't exist."));
   e.Send("bestmove " + path);
   lines = SyncAfterProgress(e, 3);
   EXPECT_TRUE(Starting(lines, "setboard ").empty());

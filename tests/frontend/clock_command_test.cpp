@@ -27,6 +27,11 @@ class ClockCommandTest : public engine_test::EngineTest {
   }
 };
 
+struct REPLY_CASE {
+  const char* szLine;
+  const char* szOutput;
+};
+
 struct LEVEL_CASE {
   const char* szLine;
   ULONG uMps;
@@ -78,6 +83,44 @@ TEST_F(ClockCommandTest, LevelSetsTheTimeControlAndNamesTheGameSpeed) {
   EXPECT_EQ(g_Options.ComputerTimeRemainingSec, 0xFFFFFFFFu);
 }
 
+// A field that is negative or no number refuses the whole line with an error
+// naming it: every clock setting stays as the last good level line left it.
+TEST_F(ClockCommandTest, LevelRefusesBadFieldsAndChangesNothing) {
+  const REPLY_CASE cases[] = {
+      {"level 0 1 -1", "Error (bad increment): -1\n"},
+      {"level abc 1 0", "Error (bad moves per period): abc\n"},
+      {"level -40 5 0", "Error (bad moves per period): -40\n"},
+      {"level +40 5 0", "Error (bad moves per period): +40\n"},
+      {"level 40x 5 0", "Error (bad moves per period): 40x\n"},
+      {"level 4.0 5 0", "Error (bad moves per period): 4.0\n"},
+      {"level 0 -5 0", "Error (bad base time): -5\n"},
+      {"level 0 five 0", "Error (bad base time): five\n"},
+      {"level 0 5:-30 0", "Error (bad base time): 5:-30\n"},
+      {"level 0 1:2:3 0", "Error (bad base time): 1:2:3\n"},
+      {"level 0 : 0", "Error (bad base time): :\n"},
+      {"level 0 1.5 0", "Error (bad base time): 1.5\n"},
+      {"level 0 1 -0.5", "Error (bad increment): -0.5\n"},
+      {"level 0 1 abc", "Error (bad increment): abc\n"},
+      {"level 0 1 1.2.3", "Error (bad increment): 1.2.3\n"},
+      {"level 0 1 .", "Error (bad increment): .\n"},
+      {"level 0 1 1e3", "Error (bad increment): 1e3\n"},
+      {"level 0 1 0:30", "Error (bad increment): 0:30\n"},
+  };
+  EXPECT_EQ(Run("level 40 5:30 0.5"), "etime = 5 (clock 330 and inc 0)\nbullet game\n");
+  g_Options.OpponentTimeRemainingSec = 77;
+  for (const REPLY_CASE& c : cases) {
+    SCOPED_TRACE(c.szLine);
+    EXPECT_EQ(Run(c.szLine), c.szOutput);
+    EXPECT_EQ(g_Options.MovesPerTimePeriod, 40u);
+    EXPECT_EQ(g_Options.ComputerTimeRemainingSec, 330u);
+    EXPECT_EQ(g_Options.OpponentTimeRemainingSec, 77u);
+    EXPECT_EQ(g_Options.SearchTimeLimit, 0u);
+    EXPECT_EQ(g_Options.uIncrementFractionMs, 500u);
+    EXPECT_EQ(g_Options.eClockMode, CLOCK_INCREMENT);
+    EXPECT_EQ(g_Options.eGameSpeed, 1u);
+  }
+}
+
 // What xboard sends for a game of 1 minute and half a second a move reaches
 // the move timer whole: 60 / 50 s plus the 0.5 s increment.
 TEST_F(ClockCommandTest, FractionalIncrementReachesTheMoveTimer) {
@@ -85,11 +128,6 @@ TEST_F(ClockCommandTest, FractionalIncrementReachesTheMoveTimer) {
   SetMoveTimer(FALSE, WHITE);
   EXPECT_NEAR(g_MoveTimer.SearchSoftTimeLimit - g_MoveTimer.SearchStartedTime, 1.7, 1e-9);
 }
-
-struct REPLY_CASE {
-  const char* szLine;
-  const char* szOutput;
-};
 
 TEST_F(ClockCommandTest, ClocksLimitsAndTheirDisplays) {
   const REPLY_CASE cases[] = {

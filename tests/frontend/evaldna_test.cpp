@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -144,6 +148,102 @@ TEST_F(EvalDnaCommandTest, ReadFailures) {
   EXPECT_EQ(out.console, "Error reading dna file.\n");
   EXPECT_EQ(out.log, "Error reading dna file.\n");
   EXPECT_EQ(CurrentWeights(), m_saved);
+}
+
+// The default text as the engine writes it, one line per array, with one
+// line (1-based) edited.
+std::string EditLine(const std::string& text, std::size_t uLine,
+                     const std::function<std::string(const std::string&)>& edit) {
+  std::istringstream in(text);
+  std::string out;
+  std::string line;
+  for (std::size_t u = 1; std::getline(in, line); ++u) {
+    out += (u == uLine ? edit(line) : line) + "\n";
+  }
+  return out;
+}
+
+// The first weight of a line replaced.
+std::function<std::string(const std::string&)> FirstWeight(const std::string& replacement) {
+  return [replacement](const std::string& line) {
+    return replacement + line.substr(std::min(line.find(','), line.size()));
+  };
+}
+
+// A file that holds more or fewer numbers than the weights, or a number that
+// is not a weight, is refused whole: no weight changes, neither before nor
+// after the fault.
+TEST_F(EvalDnaCommandTest, MalformedFilesChangeNothing) {
+  SetWeights(std::vector<INT>(DNA_WEIGHT_COUNT, 3));
+  const std::vector<INT> before = CurrentWeights();
+  SetWeights(m_saved);
+  const std::string written = DnaText();
+  SetWeights(before);
+  ASSERT_EQ(written.substr(written.size() - 5), "\n-23\n");
+
+  struct Case {
+    const char* szWhat;
+    std::string content;
+  };
+  const Case cases[] = {
+      {"values left over on a line", EditLine(written, 6, [](const std::string& l) { return l + ",1,2,3"; })},
+      {"a value left over at the end", written + "7\n"},
+      {"values left over after a comment", written + "# more\n1 2\n"},
+      {"a value missing on a line",
+       EditLine(written, 6, [](const std::string& l) { return l.substr(0, l.rfind(',')); })},
+      {"the last line missing", written.substr(0, written.size() - 4)},
+      {"an empty file", ""},
+      {"far above the range", EditLine(written, 11, FirstWeight("99999999999999999999"))},
+      {"just above the range", EditLine(written, 11, FirstWeight("2147483648"))},
+      {"just below the range", EditLine(written, 11, FirstWeight("-2147483649"))},
+      {"far below the range", EditLine(written, 11, FirstWeight("-99999999999999999999"))},
+      {"a word for a weight", EditLine(written, 11, FirstWeight("abc"))},
+      {"a lone minus", EditLine(written, 11, FirstWeight("-"))},
+      {"a minus inside a number", EditLine(written, 11, FirstWeight("5-3"))},
+      {"a fraction", EditLine(written, 11, FirstWeight("1.5"))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.szWhat);
+    const std::string path = PathOf("edited.dna");
+    { std::ofstream(path, std::ios::binary) << c.content; }
+    const Output out = Run({"evaldna", "read", path});
+    EXPECT_EQ(out.console, "Error reading dna file.\n");
+    EXPECT_EQ(out.log, "Error reading dna file.\n");
+    EXPECT_EQ(CurrentWeights(), before);
+    fs::remove(path);
+  }
+
+  // At start-up such a file is fatal, as an unreadable one is.
+  const std::string path = PathOf("left-over.dna");
+  { std::ofstream(path, std::ios::binary) << cases[0].content; }
+  const startup_test::RunResult run =
+      RunEngine(VANTREL_BINARY, {"--logfile", "-", "--dnafile", path}, m_dir, 20);
+  EXPECT_EQ(run.status, 255);
+  EXPECT_NE(run.err.find("Vantrel PANIC 0xb ("), std::string::npos) << run.err;
+}
+
+// What the engine writes it reads back as it was: written again, the file is
+// the same, for the defaults and for other weights.
+TEST_F(EvalDnaCommandTest, WriteReadWriteGivesTheSameFile) {
+  std::vector<INT> other(DNA_WEIGHT_COUNT);
+  for (std::size_t i = 0; i < other.size(); ++i) {
+    other[i] = static_cast<INT>(i % 2 ? -static_cast<INT>(i * 1000003) : static_cast<INT>(i));
+  }
+  other.front() = INT_MIN;
+  other.back() = INT_MAX;
+  for (const std::vector<INT>& weights : {m_saved, other}) {
+    SetWeights(weights);
+    const std::string first = PathOf("first.dna");
+    const std::string second = PathOf("second.dna");
+    ASSERT_EQ(Run({"evaldna", "write", first}).console, "DNA file written.\n");
+    SetWeights(std::vector<INT>(DNA_WEIGHT_COUNT, 3));
+    ASSERT_EQ(Run({"evaldna", "read", first}).console, "Loaded dna file \"" + first + "\"\n");
+    EXPECT_EQ(CurrentWeights(), weights);
+    ASSERT_EQ(Run({"evaldna", "write", second}).console, "DNA file written.\n");
+    EXPECT_EQ(ReadFileBytes(second), ReadFileBytes(first));
+    fs::remove(first);
+    fs::remove(second);
+  }
 }
 
 // Weights that load are never too wide to print or to write back: 1,869

@@ -95,7 +95,7 @@ TEST(PgnToolsSession, OnlyRegularFilesAreRead) {
       std::vector<std::string> vLines;
     } rgCases[] = {
         {"psqt " + p, {"LearnPsqtFromPgn: error reading file \"" + p + "\"."}},
-        {"bestmove " + p, {"LearnPsqtFromPgn: error reading file \"" + p + "\"."}},
+        {"bestmove " + p, {"BestmoveCommand: error reading file \"" + p + "\"."}},
         {"book hackhack " + p, {"FindTerminalPositions: error reading file " + p + "."}},
         {"script " + p, {}},
     };
