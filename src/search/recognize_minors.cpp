@@ -88,6 +88,13 @@ ULONG RecognizeKnights(SEARCHER_THREAD_CONTEXT* ctx, INT* piScore) {
     *piScore = 0;
     return RECOGNIZED_EXACT;
   }
+  // A lone knight cannot mate a bare king, whatever the other side plays.
+  // Two knights can, against a defender who helps: left to the search.
+  if ((IsBareKing(pos, WHITE) || IsBareKing(pos, BLACK)) &&
+      pos->uNonPawnCount[WHITE][0] + pos->uNonPawnCount[BLACK][0] == 3) {
+    *piScore = 0;
+    return RECOGNIZED_EXACT;
+  }
   return RECOGNIZED_NOTHING;
 }
 

@@ -51,13 +51,16 @@ ULONG RecognizeKingPawns(SEARCHER_THREAD_CONTEXT* ctx, INT* piScore) {
   INT iRaceScore = 0;
   const FLAG fRace = CachedRace(ctx, &v, &iRaceScore);
 
-  // A lone pawn: the table knows the answer.  A race the cache decides
-  // keeps its own score, but only where the table confirms the win.
+  // A lone pawn: the table knows the answer, and what it does not call
+  // won is a draw, so that no search goes on to score it by the
+  // evaluation.  A race the cache decides keeps its own score, but only
+  // where the table confirms the win.
   if (pos->uPawnCount[WHITE] + pos->uPawnCount[BLACK] == 1) {
     const ULONG s = pos->uPawnCount[WHITE] != 0 ? WHITE : BLACK;
     const COOR p = pos->cPawns[s][0];
     if (!KpkWins(s, KingSquare(pos, s), p, KingSquare(pos, FLIP(s)), pos->uToMove)) {
-      return BoundZero(pos, s, piScore);
+      *piScore = 0;
+      return RECOGNIZED_EXACT;
     }
     if (fRace && v == s) return WinsAtLeast(pos, s, iRaceScore, piScore);
     return LonePawnWins(pos, s, p, piScore);

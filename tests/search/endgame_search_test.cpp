@@ -1,6 +1,9 @@
 // The search over 3-men endings with the tablebases set up: where no
 // recognizer answers first, the root score is the table's; in every case
-// the move chosen keeps the table's result.
+// the move chosen keeps the table's result.  And endings the recognizers
+// know, with the tables and without them: a drawn line scores as a draw,
+// not as the material the evaluation counts, and a win that only one move
+// keeps is played at once.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -127,5 +130,62 @@ TEST_F(EndgameSearchTest, RandomPieceEndingsFollowTheTables) {
   }
   EXPECT_GT(uChecked, 100u);
 }
+
+// ---------------------------------------------------------------- known endings
+
+struct KNOWN_ENDING_CASE {
+  const char* szName;
+  const char* szFen;
+  ULONG uDepth;
+  INT iLowest, iHighest;  // the root score lies within these
+  const char* szMove;     // the move to play, or null when any will do
+};
+
+void PrintTo(const KNOWN_ENDING_CASE& c, std::ostream* os) { *os << c.szName; }
+
+const KNOWN_ENDING_CASE g_KnownEndings[] = {
+    // Drawn king and pawn against king, the pawn of either colour.
+    {"KpkDrawDepth8", "8/8/6k1/8/6K1/6P1/8/8 w - - 0 1", 8, -5, 5, nullptr},
+    {"KpkDrawDepth10", "8/8/6k1/8/6K1/6P1/8/8 w - - 0 1", 10, -5, 5, nullptr},
+    {"KpkDrawBlackPawnDepth10", "8/8/3k4/3p4/8/1K6/8/8 w - - 0 1", 10, -5, 5, nullptr},
+    {"KpkDrawBlackPawnDepth20", "8/8/3k4/3p4/8/1K6/8/8 w - - 0 1", 20, -5, 5, nullptr},
+    // Only Kb5 wins: Kc5 and d5 let the defender hold.
+    {"KpkOnlyWinDepth1", "8/1k6/8/8/1K1P4/8/8/8 w - - 0 1", 1, 1, MATE_SCORE_BOUND, "b4b5"},
+    {"KpkOnlyWinDepth6", "8/1k6/8/8/1K1P4/8/8/8 w - - 0 1", 6, 1, MATE_SCORE_BOUND, "b4b5"},
+    // Lines that end in a lone knight against a bare king: the bare king
+    // forks both pieces, or wins the knight shut in its corner.
+    {"ForkLeavesLoneKnight", "8/3BN3/8/4k3/8/4K3/8/8 b - - 0 1", 8, -50, 50, nullptr},
+    {"TrappedKnightLeavesLoneKnight", "N7/8/2k5/8/8/B7/8/K7 w - - 0 1", 8, -50, 50, nullptr},
+};
+
+void SearchKnownEnding(const KNOWN_ENDING_CASE& c) {
+  ContextPtr ctx = NewContext(c.szFen);
+  ASSERT_NE(ctx, nullptr);
+  const search_test::ROOT_RESULT r = SearchRoot(ctx.get(), c.uDepth);
+  ASSERT_NE(r.mvBest.uMove, 0u);
+  EXPECT_GE(r.iScore, c.iLowest) << search_test::MoveText(r.mvBest);
+  EXPECT_LE(r.iScore, c.iHighest) << search_test::MoveText(r.mvBest);
+  if (c.szMove != nullptr) {
+    EXPECT_EQ(search_test::MoveText(r.mvBest), c.szMove);
+  }
+}
+
+class KnownEndingWithoutTables : public ::testing::TestWithParam<KNOWN_ENDING_CASE> {
+ protected:
+  void SetUp() override {
+    ResetEngine();
+    ASSERT_EQ(g_uEgtbMaxMen, 0u);
+  }
+};
+
+class KnownEndingWithTables : public EndgameSearchTest, public ::testing::WithParamInterface<KNOWN_ENDING_CASE> {};
+
+TEST_P(KnownEndingWithoutTables, ScoresAndMoves) { SearchKnownEnding(GetParam()); }
+TEST_P(KnownEndingWithTables, ScoresAndMoves) { SearchKnownEnding(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Endings, KnownEndingWithoutTables, ::testing::ValuesIn(g_KnownEndings),
+                         [](const auto& info) { return std::string(info.param.szName); });
+INSTANTIATE_TEST_SUITE_P(Endings, KnownEndingWithTables, ::testing::ValuesIn(g_KnownEndings),
+                         [](const auto& info) { return std::string(info.param.szName); });
 
 }  // namespace

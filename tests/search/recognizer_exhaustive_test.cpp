@@ -56,8 +56,11 @@ struct TALLY {
   ULONG uPositions = 0;
   ULONG uWins = 0;        // positions the stronger side wins
   ULONG uRecognized = 0;  // of those, the ones the recognizer calls won
+  ULONG uDraws = 0;       // drawn positions
+  ULONG uExactDraws = 0;  // of those, the ones the recognizer calls an exact draw
   ULONG uWrong = 0;       // answers that do not hold
-  std::vector<std::string> examples;
+  std::vector<std::string> examples;       // of the wrong answers
+  std::vector<std::string> inexactDraws;   // of the draws not called exact
 
   void Add(SEARCHER_THREAD_CONTEXT* ctx, RECOGNIZER pfn, TRUTH t) {
     uPositions++;
@@ -66,22 +69,33 @@ struct TALLY {
     if (t != DRAWN) {
       uWins++;
       uRecognized += ClaimsDecision(uCode, iScore) && (iScore > 0) == (t == WINS);
+    } else {
+      uDraws++;
+      if (uCode == RECOGNIZED_EXACT && iScore == 0) {
+        uExactDraws++;
+      } else {
+        Note(&inexactDraws, ctx, uCode, iScore);
+      }
     }
     if (!Holds(uCode, iScore, t)) {
       uWrong++;
-      if (examples.size() < 5) {
-        char* szFen = PositionToFen(&ctx->sPosition);
-        examples.push_back(std::string(szFen) + " code " + std::to_string(uCode) + " score " + std::to_string(iScore));
-        SystemFreeMemory(szFen);
-      }
+      Note(&examples, ctx, uCode, iScore);
     }
   }
 
-  std::string Examples() const {
+  static void Note(std::vector<std::string>* pList, SEARCHER_THREAD_CONTEXT* ctx, ULONG uCode, INT iScore) {
+    if (pList->size() >= 5) return;
+    char* szFen = PositionToFen(&ctx->sPosition);
+    pList->push_back(std::string(szFen) + " code " + std::to_string(uCode) + " score " + std::to_string(iScore));
+    SystemFreeMemory(szFen);
+  }
+
+  static std::string Lines(const std::vector<std::string>& list) {
     std::string s;
-    for (const auto& e : examples) s += "\n  " + e;
+    for (const auto& e : list) s += "\n  " + e;
     return s;
   }
+  std::string Examples() const { return Lines(examples); }
 };
 
 // ---------------------------------------------------------------- king and pawn
@@ -142,7 +156,9 @@ class RecognizerExhaustiveTest : public ::testing::Test {
 // colour and either side to move, first with the pawn structure not
 // cached and then with it cached (the cache's race verdict must not
 // override the table).  The recognizer must call every won position won
-// and no drawn one.
+// (a win bound, so that the search still looks for the fastest way) and
+// every drawn one an exact draw (so that no search scores it by the
+// evaluation).
 TEST_F(RecognizerExhaustiveTest, KingAndPawnAgreesWithTheTablebases) {
   const KpkOracle oracle;
   ASSERT_TRUE(oracle.Available()) << "the gaviotatb package's tables are missing";
@@ -181,6 +197,8 @@ TEST_F(RecognizerExhaustiveTest, KingAndPawnAgreesWithTheTablebases) {
       EXPECT_EQ(tally.uPositions, 662704u / 2) << what;
       EXPECT_EQ(tally.uWrong, 0u) << what << tally.Examples();
       EXPECT_EQ(tally.uRecognized, tally.uWins) << what;
+      EXPECT_GT(tally.uDraws, 0u) << what;
+      EXPECT_EQ(tally.uExactDraws, tally.uDraws) << what << TALLY::Lines(tally.inexactDraws);
     }
   }
 }

@@ -44,11 +44,13 @@ TEST_P(RecognizerAnswerTest, AnswersCodeAndScore) {
 const RECOGNIZER_CASE g_Cases[] = {
     {"BareKings", "8/8/3k4/8/8/4K3/8/8 w - - 0 1", RecognizeBareKings, RECOGNIZED_EXACT, 0},
 
-    // King and pawn: the defending king nearer the pawn is only a bound.
+    // King and pawn: a drawn one is an exact draw, whoever is to move.
     {"KpkDefenderNearerPawnToMove", "8/8/8/4k3/4P3/8/8/4K3 w - - 0 1", RecognizeKingPawns,
-     RECOGNIZED_LOWER, 0},
+     RECOGNIZED_EXACT, 0},
     {"KpkDefenderNearerDefenderToMove", "8/8/8/4k3/4P3/8/8/4K3 b - - 0 1", RecognizeKingPawns,
-     RECOGNIZED_UPPER, 0},
+     RECOGNIZED_EXACT, 0},
+    {"KpkDrawPawnSideToMove", "8/8/6k1/8/6K1/6P1/8/8 w - - 0 1", RecognizeKingPawns, RECOGNIZED_EXACT, 0},
+    {"KpkDrawBlackPawn", "8/8/3k4/3p4/8/1K6/8/8 w - - 0 1", RecognizeKingPawns, RECOGNIZED_EXACT, 0},
     // King on the key square d6 of a d4 pawn: 100 - 32 x 4 ranks + 1175.
     {"KpkKeySquareReachedPawnToMove", "7k/8/3K4/8/3P4/8/8/8 w - - 0 1", RecognizeKingPawns,
      RECOGNIZED_LOWER, 1147},
@@ -62,9 +64,13 @@ const RECOGNIZER_CASE g_Cases[] = {
     // Kb5 wins; after d5 the defender holds; a stalemate is a draw.
     {"KpkKingLeadsThePawn", "8/1k6/8/8/1K1P4/8/8/8 w - - 0 1", RecognizeKingPawns,
      RECOGNIZED_LOWER, 100 - 32 * 4 + 1175},
+    {"KpkKingStepsAside", "8/1k6/8/2K5/3P4/8/8/8 b - - 0 1", RecognizeKingPawns, RECOGNIZED_EXACT, 0},
     {"KpkPawnPushedTooEarly", "8/1k6/8/3P4/1K6/8/8/8 b - - 0 1", RecognizeKingPawns,
-     RECOGNIZED_UPPER, 0},
-    {"KpkStalemate", "k7/2K5/1P6/8/8/8/8/8 b - - 0 1", RecognizeKingPawns, RECOGNIZED_UPPER, 0},
+     RECOGNIZED_EXACT, 0},
+    {"KpkStalemate", "k7/2K5/1P6/8/8/8/8/8 b - - 0 1", RecognizeKingPawns, RECOGNIZED_EXACT, 0},
+    // The pawn gives check: the defender must step away, and the ending is
+    // still drawn, or won.
+    {"KpkDrawDefenderInCheck", "8/8/8/8/8/3k4/4P3/4K3 b - - 0 1", RecognizeKingPawns, RECOGNIZED_EXACT, 0},
     {"KppkTwoPawnsOnlyBound", "8/8/8/8/3PP3/8/8/k3K3 w - - 0 1", RecognizeKingPawns,
      RECOGNIZED_LOWER, 0},
     {"PawnsOnBothSides", "8/p7/8/8/8/8/P7/K6k w - - 0 1", RecognizeKingPawns, RECOGNIZED_NOTHING, 0},
@@ -72,7 +78,19 @@ const RECOGNIZER_CASE g_Cases[] = {
     // Knights.
     {"KnkNoKingInCorner", "8/8/2k5/2n5/8/2N5/2K5/8 w - - 0 1", RecognizeKnights, RECOGNIZED_EXACT, 0},
     {"KnkKingInCorner", "k7/8/2n5/8/8/2N5/2K5/8 w - - 0 1", RecognizeKnights, RECOGNIZED_NOTHING, 0},
-    {"KnkBareKing", "8/8/2k5/8/8/2N5/2K5/8 w - - 0 1", RecognizeKnights, RECOGNIZED_NOTHING, 0},
+    // A lone knight against a bare king: no mate is possible, wherever the
+    // kings stand, whoever is to move, whatever the colours.
+    {"KnkWhiteKnightWhiteToMove", "8/8/2k5/8/8/2N5/2K5/8 w - - 0 1", RecognizeKnights, RECOGNIZED_EXACT, 0},
+    {"KnkWhiteKnightBlackToMove", "8/8/2k5/8/8/2N5/2K5/8 b - - 0 1", RecognizeKnights, RECOGNIZED_EXACT, 0},
+    {"KnkBlackKnightWhiteToMove", "8/8/2k5/2n5/8/8/2K5/8 w - - 0 1", RecognizeKnights, RECOGNIZED_EXACT, 0},
+    {"KnkBlackKnightBlackToMove", "8/8/2k5/2n5/8/8/2K5/8 b - - 0 1", RecognizeKnights, RECOGNIZED_EXACT, 0},
+    {"KnkBareKingInCornerInCheck", "k7/8/1N6/1K6/8/8/8/8 b - - 0 1", RecognizeKnights, RECOGNIZED_EXACT, 0},
+    {"KnkBareKingStalemated", "7K/5k2/5n2/8/8/8/8/8 w - - 0 1", RecognizeKnights, RECOGNIZED_EXACT, 0},
+    {"KnkKnightNextToBareKing", "8/8/8/3kN3/8/8/8/K7 b - - 0 1", RecognizeKnights, RECOGNIZED_EXACT, 0},
+    {"KnkKnightInCornerKingsOnEdge", "n6K/8/k7/8/8/8/8/8 w - - 0 1", RecognizeKnights, RECOGNIZED_EXACT, 0},
+    // Two knights can mate a defender who helps.
+    {"KnnkLeftToTheSearch", "k7/8/1K6/8/8/2NN4/8/8 w - - 0 1", RecognizeKnights, RECOGNIZED_NOTHING, 0},
+    {"KnnkBlackKnights", "8/8/2k5/2nn4/8/8/7K/8 b - - 0 1", RecognizeKnights, RECOGNIZED_NOTHING, 0},
     {"KnightCannotWinAgainstPawnKnightToMove", "8/8/3k4/3p4/8/2N5/2K5/8 w - - 0 1",
      RecognizePawnsVsKnight, RECOGNIZED_UPPER, 0},
     {"KnightCannotWinAgainstPawnPawnToMove", "8/8/3k4/3p4/8/2N5/2K5/8 b - - 0 1",
@@ -227,9 +245,11 @@ TEST_F(RecognizerTest, CachedPawnRaceDecides) {
   EXPECT_EQ(RecognizeKingPawns(ctx, &iScore), static_cast<ULONG>(RECOGNIZED_LOWER));
   EXPECT_EQ(iScore, 100 + (g_UnstoppablePasser[0] - 4 * 3) + 200);
 
-  // With the defender to move it reaches the square: a draw, only a bound.
+  // With the defender to move it reaches the square: the race the cache
+  // holds does not override the table's draw.
   ctx->sPosition.uToMove = BLACK;
-  EXPECT_EQ(RecognizeKingPawns(ctx, &iScore), static_cast<ULONG>(RECOGNIZED_UPPER));
+  iScore = 12345;
+  EXPECT_EQ(RecognizeKingPawns(ctx, &iScore), static_cast<ULONG>(RECOGNIZED_EXACT));
   EXPECT_EQ(iScore, 0);
 }
 
