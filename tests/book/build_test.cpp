@@ -22,7 +22,7 @@ class BookBuildTest : public BookTest {
  protected:
   // Builds with the import's choice of a new or an existing book.
   static std::string Import(const std::string& sPgn) {
-    return Output([&] { LearnPgnOpenings(sPgn.c_str(), SystemDoesFileExist(g_Options.BookFileName) ? 0 : 1); });
+    return Output([&] { LearnPgnOpenings(sPgn.c_str()); });
   }
   // The key and move of each ply of a line from the start position.
   static std::vector<LINE_KEY> Line(const std::vector<std::string>& vSans) {
@@ -123,7 +123,7 @@ TEST_F(BookBuildTest, NoCountedGameCopiesTheOldBookAsItIs) {
 }
 
 TEST_F(BookBuildTest, UnusablePgnFileChangesNothing) {
-  EXPECT_EQ(Output([] { EXPECT_FALSE(LearnPgnOpenings("missing.pgn", 1)); }),
+  EXPECT_EQ(Output([] { EXPECT_FALSE(LearnPgnOpenings("missing.pgn")); }),
             "LearnPgnOpenings: file \"missing.pgn\" doesn't exist.\n");
   EXPECT_FALSE(SystemDoesFileExist("book.bin"));
 }

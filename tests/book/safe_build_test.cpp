@@ -38,7 +38,7 @@ class SafeBuildTest : public BookTest {
   static FLAG Import(const std::string& sPgn, std::string* psOut) {
     FLAG fResult = FALSE;
     *psOut = Output([&] {
-      fResult = LearnPgnOpenings(sPgn.c_str(), SystemDoesFileExist(g_Options.BookFileName) ? 0 : 1);
+      fResult = LearnPgnOpenings(sPgn.c_str());
     });
     return fResult;
   }
@@ -92,7 +92,7 @@ TEST_F(SafeBuildTest, FileThatIsNoValidBookIsRefusedAndKeptByteForByte) {
          ASSERT_EQ(mkdir("bookdir", 0700), 0);
          WriteFile("bookdir/inside", "keep");
        },
-       sNotABook + "Can't open bookdir for read/write."},
+       " is not a regular file, refusing to change it."},
   };
   for (const auto& c : rgCases) {
     InSubdirectory(c.szName, [&] {
@@ -122,7 +122,7 @@ TEST_F(SafeBuildTest, DamagedBookIsNotReplacedByLinesWaitingForABuild) {
   SetBook("book.bin");
   WriteFile("book.bin", Bytes(kOldBook).substr(1));
   const FILE_STATE sBefore = StateOf("book.bin");
-  EXPECT_EQ(Output([] { EXPECT_FALSE(_BookToDisk(0)); }),
+  EXPECT_EQ(Output([] { EXPECT_FALSE(_BookToDisk()); }),
             "_BookToDisk: The book file book.bin is not a valid book, refusing to change it: Size of book is not a "
             "multiple of entry size.\n");
   EXPECT_EQ(StateOf("book.bin"), sBefore);
@@ -130,7 +130,7 @@ TEST_F(SafeBuildTest, DamagedBookIsNotReplacedByLinesWaitingForABuild) {
   ASSERT_NE(g_pMemBook, nullptr) << "the lines still wait";
 
   WriteBook("book.bin", kOldBook);
-  EXPECT_NE(Output([] { EXPECT_TRUE(_BookToDisk(0)); }).find("Book successfully built.\n"), std::string::npos);
+  EXPECT_NE(Output([] { EXPECT_TRUE(_BookToDisk()); }).find("Book successfully built.\n"), std::string::npos);
   ExpectMergedBook("book.bin");
 }
 
@@ -248,7 +248,7 @@ TEST_F(SafeBuildTest, WriteFailureLeavesTheOldBookAndNoTemporaryFile) {
     if (getrlimit(RLIMIT_FSIZE, &sLimit) != 0) _exit(3);
     sLimit.rlim_cur = 64 * 1024;
     if (setrlimit(RLIMIT_FSIZE, &sLimit) != 0) _exit(4);
-    LearnPgnOpenings("g.pgn", 0);
+    LearnPgnOpenings("g.pgn");
   });
   ASSERT_TRUE(r.fExited);
   EXPECT_EQ(r.iStatus, 0);
@@ -297,15 +297,14 @@ TEST_F(SafeBuildTest, ReadersRefuseFifosDevicesAndDirectories) {
       std::string sStdout;
       std::string sStderr;
     } rgReaders[] = {
-        {"PgnOfTheImport", [&] { LearnPgnOpenings(sPath.c_str(), 1); },
+        {"PgnOfTheImport", [&] { LearnPgnOpenings(sPath.c_str()); },
          "LearnPgnOpenings: error reading file " + sPath + ".\n", ""},
         {"BookOfTheImport",
          [&] {
            SetBook(sPath);
-           LearnPgnOpenings("g.pgn", 0);
+           LearnPgnOpenings("g.pgn");
          },
-         "LearnPgnOpenings: The book file " + sPath + " is not a valid book, refusing to change it: Can't open " +
-             sPath + " for read/write.\n",
+         "LearnPgnOpenings: The book file " + sPath + " is not a regular file, refusing to change it.\n",
          ""},
         {"BookOfTheProbe",
          [&] {
