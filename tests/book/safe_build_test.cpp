@@ -233,6 +233,69 @@ TEST_F(SafeBuildTest, BookOnAnotherFileSystemIsBuiltBesideItself) {
   EXPECT_EQ(StateOf("link.bin").sLink, sBook);
 }
 
+// The replaced book keeps its permission bits and its group, which root may
+// give it; a book that nobody may write (root included) is refused and kept.
+TEST_F(SafeBuildTest, BookKeepsItsPermissionsAndAReadOnlyBookIsRefused) {
+  // Root may give the book any group; anyone else keeps their own.
+  const gid_t uGroup = geteuid() == 0 ? 4242 : getegid();
+  const struct {
+    const char* szName;
+    mode_t uMode;
+    bool fThroughLink;
+    bool fBuilt;
+  } rgCases[] = {
+      {"Mode644", 0644, false, true},
+      {"Mode640", 0640, false, true},
+      {"Mode640ThroughALink", 0640, true, true},
+      {"Mode444", 0444, false, false},
+  };
+  for (const auto& c : rgCases) {
+    InSubdirectory(c.szName, [&] {
+      WriteFile("g.pgn", kTwoGames);
+      WriteBook("real.bin", kOldBook);
+      ASSERT_EQ(chown("real.bin", static_cast<uid_t>(-1), uGroup), 0);
+      ASSERT_EQ(chmod("real.bin", c.uMode), 0);
+      if (c.fThroughLink) {
+        ASSERT_EQ(symlink("real.bin", "book.bin"), 0);
+      }
+      SetBook(c.fThroughLink ? "book.bin" : "real.bin");
+      const FILE_STATE sBefore = StateOf("real.bin");
+      const std::vector<std::string> vEntries = Entries(".");
+
+      std::string sOut;
+      const FLAG fResult = Import("g.pgn", &sOut);
+      struct stat st;
+      ASSERT_EQ(stat("real.bin", &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, c.uMode) << c.szName;
+      EXPECT_EQ(st.st_gid, uGroup) << c.szName;
+      EXPECT_EQ(Entries("."), vEntries) << c.szName;
+      if (c.fBuilt) {
+        EXPECT_TRUE(fResult) << c.szName;
+        EXPECT_NE(sOut.find("Book successfully built.\n"), std::string::npos) << c.szName << "\n" << sOut;
+        ExpectMergedBook("real.bin");
+      } else {
+        EXPECT_FALSE(fResult) << c.szName;
+        EXPECT_EQ(sOut, "LearnPgnOpenings: The book file real.bin is read-only, refusing to change it.\n") << c.szName;
+        EXPECT_EQ(StateOf("real.bin"), sBefore) << c.szName;
+        EXPECT_EQ(g_pMemBook, nullptr) << c.szName << ": nothing is read";
+      }
+    });
+  }
+}
+
+TEST_F(SafeBuildTest, TemporaryBookThatCannotBeMadeSaysWhyAndTheLinesWait) {
+  WriteFile("g.pgn", kTwoGames);
+  SetBook("nodir/book.bin");
+  std::string sOut;
+  EXPECT_TRUE(Import("g.pgn", &sOut));
+  EXPECT_NE(sOut.find("_BookToDisk: Can't create a temporary book beside nodir/book.bin: No such file or directory\n"),
+            std::string::npos)
+      << sOut;
+  EXPECT_EQ(sOut.find("Book successfully built."), std::string::npos) << sOut;
+  EXPECT_EQ(Entries("."), std::vector<std::string>{"g.pgn"});
+  EXPECT_NE(g_pMemBook, nullptr) << "the counted lines wait for a later build";
+}
+
 TEST_F(SafeBuildTest, WriteFailureLeavesTheOldBookAndNoTemporaryFile) {
   // An old book larger than the file size limit that the child sets, as
   // when the disk fills up during the merge.
