@@ -97,7 +97,7 @@ void BuildOnce(benchmark::State& state, const std::string& sPgn) {
     const int fdSaved = dup(1);
     const int fdNull = open("/dev/null", O_WRONLY);
     dup2(fdNull, 1);
-    LearnPgnOpenings(sPgn.c_str(), TRUE);
+    LearnPgnOpenings(sPgn.c_str());
     std::fflush(stdout);
     dup2(fdSaved, 1);
     close(fdNull);

@@ -78,9 +78,10 @@ extern ULONG g_uMemBookCount;        // records in use
 
 // Builds or extends the book file from a PGN file; false when the PGN file
 // cannot be used, or the book file is that file or is there but no valid
-// book (nothing happens then).  A quit stops it between games and leaves
-// the book as it was.
-FLAG LearnPgnOpenings(const char* szPgnFile, FLAG fNewBook);
+// book or read-only (nothing happens then).  A book that is missing or
+// empty is built as a new one (lines of one game are dropped).  A quit stops
+// it between games and leaves the book as it was.
+FLAG LearnPgnOpenings(const char* szPgnFile);
 // Counts the moves of the game in the record; false for a game without a
 // decisive or drawn result.
 FLAG AddGameToMemBook();
@@ -88,7 +89,7 @@ BOOK_ENTRY* MemBookFindSlot(const BOOK_ENTRY* pEntry);
 void StrainMemBook(ULONG uThreshold);
 void CompactMemBook();
 void SortMemBook(ULONG uFirst, ULONG uLast);
-FLAG _BookToDisk(FLAG fNewBook);
+FLAG _BookToDisk();
 // True when the file is a valid book (an empty one is).
 FLAG VerifyBook(const char* szPath);
 

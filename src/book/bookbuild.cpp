@@ -2,7 +2,9 @@
 // in-memory hash table, drops rare lines, sorts what is left and merges it
 // with the existing book into a temporary file beside the book, which
 // replaces the book only once it has been written and verified.  A file that
-// is not a valid book is never merged into or replaced.
+// is not a valid book, or that the user may not write, is never merged into
+// or replaced.  The book's lock is held from the reading of the old book to
+// the rename, so that a second import merges into the first one's book.
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -35,9 +37,20 @@ bool IsSameFile(std::FILE* pFile, const char* szPath) {
          sA.st_ino == sB.st_ino;
 }
 
+// False when the name (after links) leads to a directory, FIFO, device or
+// socket.
+bool IsRegularOrMissing(const char* szPath) {
+  struct stat st;
+  return stat(szPath, &st) != 0 || S_ISREG(st.st_mode);
+}
+
 // True when the file is a valid book (an empty one is); otherwise the
 // reason, without the caller's prefix, goes to szWhy.
 bool CheckBook(const char* szPath, char* szWhy, std::size_t uWhySize) {
+  if (!IsRegularOrMissing(szPath)) {
+    std::snprintf(szWhy, uWhySize, "%s is not a regular file.", szPath);
+    return false;
+  }
   std::FILE* pFile = SystemOpenRegularFileForReading(szPath);
   if (pFile == nullptr) {
     std::snprintf(szWhy, uWhySize, "Can't open %s for read/write.", szPath);
@@ -92,30 +105,50 @@ bool CheckBook(const char* szPath, char* szWhy, std::size_t uWhySize) {
 }
 
 // True when the book file may be merged into and replaced: nothing is there
-// yet, or it is a valid book.  Anything else (a PGN file, a log, a damaged
-// book, a FIFO) was not written by the builder or would lose records, so it
-// is refused with one line and left exactly as it is.
+// yet, or it is a valid book that the user may write.  Anything else (a PGN
+// file, a log, a damaged book, a FIFO, a read-only book) was not written by
+// the builder, would lose records or was protected on purpose, so it is
+// refused with one line and left exactly as it is.
 bool BookMayBeReplaced(const char* szCaller) {
-  if (!SystemDoesFileExist(g_Options.BookFileName)) return true;
+  const char* szBook = g_Options.BookFileName;
+  if (!SystemDoesFileExist(szBook)) return true;
+  if (!IsRegularOrMissing(szBook)) {
+    Trace("%s: The book file %s is not a regular file, refusing to change it.\n", szCaller, szBook);
+    return false;
+  }
   char szWhy[256];
-  if (CheckBook(g_Options.BookFileName, szWhy, sizeof(szWhy))) return true;
-  Trace("%s: The book file %s is not a valid book, refusing to change it: %s\n", szCaller,
-        g_Options.BookFileName, szWhy);
-  return false;
+  if (!CheckBook(szBook, szWhy, sizeof(szWhy))) {
+    Trace("%s: The book file %s is not a valid book, refusing to change it: %s\n", szCaller, szBook, szWhy);
+    return false;
+  }
+  if (!SystemMayWriteFile(szBook)) {
+    Trace("%s: The book file %s is read-only, refusing to change it.\n", szCaller, szBook);
+    return false;
+  }
+  return true;
+}
+
+// A missing or empty book is built as a new one: its lines seen in one
+// game only are dropped.  (The engine's first probe leaves an empty book.)
+bool IsNewBook() {
+  SYSTEM_FILE_STATUS sStatus;
+  return SystemStatFile(g_Options.BookFileName, &sStatus) != 0 || sStatus.uSize == 0;
 }
 
 // The temporary book, a new file beside szTarget (the book's real file, so
 // that the rename stays within one file system); NULL when it cannot be
-// made.  Its name goes to *pszTemp.
+// made (errno says why).  Its name goes to *pszTemp.
 std::FILE* CreateTempBook(const char* szTarget, char** pszTemp) {
   const int fd = SystemCreateUniqueFileBeside(szTarget, "tempbook.", pszTemp);
   if (fd < 0) return nullptr;
   std::FILE* pFile = fdopen(fd, "w+b");
   if (pFile == nullptr) {
+    const int iError = errno;
     close(fd);
     SystemDeleteFile(*pszTemp);
     SystemFreeMemory(*pszTemp);
     *pszTemp = nullptr;
+    errno = iError;
   }
   return pFile;
 }
@@ -294,7 +327,7 @@ FLAG VerifyBook(const char* szPath) {
   return FALSE;
 }
 
-FLAG _BookToDisk(FLAG fNewBook) {
+FLAG _BookToDisk() {
   if (g_Options.BookFileName[0] == '\0') return FALSE;
   // Checked before anything else, so that a refusal leaves the counted
   // lines untouched for a later build.
@@ -305,12 +338,37 @@ FLAG _BookToDisk(FLAG fNewBook) {
   char* szTemp = nullptr;
   std::FILE* pOut = szTarget != nullptr ? CreateTempBook(szTarget, &szTemp) : nullptr;
   if (pOut == nullptr) {
-    Trace("_BookToDisk: Can't create a temporary book!\n");
+    Trace("_BookToDisk: Can't create a temporary book beside %s: %s\n",
+          szTarget != nullptr ? szTarget : g_Options.BookFileName, std::strerror(errno));
     SystemFreeMemoryIfSet(szTarget);
     return FALSE;
   }
 
-  StrainMemBook(fNewBook ? 1 : 0);
+  // From here to the rename the book is this build's alone.  Another import
+  // may have built it while this one read its games, so it is checked again
+  // and its state taken only now.
+  SYSTEM_FILE_LOCK sLock;
+  bool fDone = true;
+  if (!SystemLockFile(szTarget, &sLock)) {
+    Trace("_BookToDisk: Can't lock the book %s: %s\n", szTarget, std::strerror(errno));
+    fDone = false;
+  } else if (!BookMayBeReplaced("_BookToDisk")) {
+    fDone = false;
+  } else if (!SystemGiveModeOfReplaced(fileno(pOut), szTarget)) {
+    Trace("_BookToDisk: Can't give %s the permissions of the book: %s\n", szTemp, std::strerror(errno));
+    fDone = false;
+  }
+  if (!fDone) {
+    // The counted lines wait for a later build.
+    SystemUnlockFile(&sLock);
+    std::fclose(pOut);
+    SystemDeleteFile(szTemp);
+    SystemFreeMemory(szTemp);
+    SystemFreeMemory(szTarget);
+    return FALSE;
+  }
+
+  StrainMemBook(IsNewBook() ? 1 : 0);
   Trace("Stage 2: Compacting the book.\n");
   CompactMemBook();
   Trace("Stage 3: Sorting the book.\n");
@@ -325,7 +383,7 @@ FLAG _BookToDisk(FLAG fNewBook) {
   }
 
   Trace("Merging book lines and writing to disk...\n");
-  bool fDone = MergeIntoTempBook(pOut, uOldCount);
+  fDone = MergeIntoTempBook(pOut, uOldCount);
   if (std::fclose(pOut) != 0 && fDone) {
     Trace("_BookToDisk: Error writing new book, aborting procedure.\n");
     fDone = false;
@@ -343,6 +401,7 @@ FLAG _BookToDisk(FLAG fNewBook) {
   }
   // A failed build leaves nothing behind: the old book is as it was.
   if (!fDone) SystemDeleteFile(szTemp);
+  SystemUnlockFile(&sLock);
   SystemFreeMemory(szTemp);
   SystemFreeMemory(szTarget);
   if (!fDone) return FALSE;
@@ -350,7 +409,7 @@ FLAG _BookToDisk(FLAG fNewBook) {
   return TRUE;
 }
 
-FLAG LearnPgnOpenings(const char* szPgnFile, FLAG fNewBook) {
+FLAG LearnPgnOpenings(const char* szPgnFile) {
   if (!SystemDoesFileExist(szPgnFile)) {
     Trace("LearnPgnOpenings: file \"%s\" doesn't exist.\n", szPgnFile);
     return FALSE;
@@ -404,7 +463,7 @@ FLAG LearnPgnOpenings(const char* szPgnFile, FLAG fNewBook) {
     Trace("LearnPgnOpenings: Stopped before the end of %s, the book is left as it was.\n", szPgnFile);
     FreeMemBook();
   } else {
-    _BookToDisk(fNewBook);
+    _BookToDisk();
   }
   InitializeHashSystem();
   return TRUE;

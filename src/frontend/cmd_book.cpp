@@ -93,11 +93,10 @@ void ImportSubcommand(ULONG argc, char* argv[]) {
   const GAME_STATE_GUARD keepGame;
   if (SystemDoesFileExist(g_Options.BookFileName)) {
     Trace("The opening book %s already exists, importing new lines\n", g_Options.BookFileName);
-    LearnPgnOpenings(szFile, FALSE);
   } else {
     Trace("The opening book %s does not exists, creating new book\n", g_Options.BookFileName);
-    LearnPgnOpenings(szFile, TRUE);
   }
+  LearnPgnOpenings(szFile);
 }
 
 }  // namespace

@@ -96,6 +96,31 @@ char* SystemFollowLinks(const char* szPath);
 // in *pszName; -1 with *pszName null when it cannot be made.
 int SystemCreateUniqueFileBeside(const char* szPath, const char* szPrefix, char** pszName);
 
+// Gives the new file fd the permission bits of the file szReplaced that it
+// is to replace, and its group where the process may; when nothing is
+// there, the permissions of any newly made file (0666 less the umask).  1
+// on success; 0 with errno set.
+FLAG SystemGiveModeOfReplaced(int fd, const char* szReplaced);
+
+// 1 when the process may write the existing file szPath (a link is
+// followed); 0 when it may not, and for root when the file has no write bit
+// for anyone.
+FLAG SystemMayWriteFile(const char* szPath);
+
+// An exclusive lock between the processes that replace one file: flock on
+// the lock file "<szPath>.lock" beside it, which the lock makes when it is
+// not there and removes again on release (one that was there already, made
+// by someone else, is used and kept).
+struct SYSTEM_FILE_LOCK {
+  int fd = -1;
+  char* szMade = nullptr;  // the lock file's name when this lock made it
+};
+// Waits until the lock is held; 1, or 0 with errno set when the lock file
+// cannot be made, opened or locked.
+FLAG SystemLockFile(const char* szPath, SYSTEM_FILE_LOCK* pLock);
+// Releases a held lock (nothing for one never taken).
+void SystemUnlockFile(SYSTEM_FILE_LOCK* pLock);
+
 // Opens an existing file of any kind for appending, following a link and
 // never creating, truncating or blocking in the open (a FIFO without a
 // reader fails).  Writes afterwards block as usual.  Null on failure, with

@@ -179,6 +179,15 @@ FLAG SystemCopyFile(const char* szFrom, const char* szTo, FLAG fFailIfExists) {
   return 1;
 }
 
+FLAG SystemMayWriteFile(const char* szPath) {
+  if (faccessat(AT_FDCWD, szPath, W_OK, AT_EACCESS) != 0) return 0;
+  // Root passes the access check for any file; a file that nobody may
+  // write was made read-only on purpose, so root leaves it alone too.
+  struct stat st;
+  if (geteuid() == 0 && (stat(szPath, &st) != 0 || (st.st_mode & 0222) == 0)) return 0;
+  return 1;
+}
+
 FLAG SystemDeleteFile(const char* szPath) {
   return unlink(szPath) == 0 ? 1 : 0;
 }

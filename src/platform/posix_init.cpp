@@ -1,6 +1,7 @@
 // Start-up of the platform layer.
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/posix_internal.h"
@@ -8,6 +9,7 @@
 std::recursive_mutex g_SystemLock;
 LIST_ENTRY g_ThreadList = {&g_ThreadList, &g_ThreadList};
 SYSTEM_INFORMATION g_SystemInformation;
+unsigned g_uFileCreationMask = 022;
 
 void _SystemPopulateSystemInformationBuffer() {
   long lProcessors = sysconf(_SC_NPROCESSORS_ONLN);
@@ -28,6 +30,15 @@ FLAG SystemDependentInitialization() {
   // An interface that closes our pipe must not kill the engine in the middle
   // of a write; the write just fails instead.
   signal(SIGPIPE, SIG_IGN);
+  // Nor may a file-size limit: a write past it fails as on a full disk, and
+  // the writer cleans up after itself.
+  signal(SIGXFSZ, SIG_IGN);
+
+  // The mask can only be read by setting it; start-up runs before any other
+  // thread, so no file is made while it is 0.
+  const mode_t uMask = umask(0);
+  umask(uMask);
+  g_uFileCreationMask = static_cast<unsigned>(uMask);
 
   _SystemChooseTimeSource();
   {

@@ -33,6 +33,10 @@ struct SYSTEM_INFORMATION {
 };
 extern SYSTEM_INFORMATION g_SystemInformation;
 
+// The process's umask, read at start-up (022 until then): the bits that a
+// file made now would not get.
+extern unsigned g_uFileCreationMask;
+
 // The time-stamp source: 0 not chosen yet, 1 the monotonic nanosecond clock,
 // 2 the millisecond fallback; g_dTimerScale is seconds per tick.
 extern ULONG g_uTimerKind;

@@ -1,6 +1,7 @@
 // What a writer needs to replace a file whole: the name behind its links,
-// and a fresh file beside it to write before renaming it over the old one
-// (a rename within one directory never crosses file systems).
+// a fresh file beside it to write before renaming it over the old one (a
+// rename within one directory never crosses file systems), and the old
+// file's permissions for the new one.
 
 #include <fcntl.h>
 #include <limits.h>
@@ -11,7 +12,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/posix.h"
+#include "platform/posix_internal.h"
 
 namespace {
 
@@ -55,4 +56,17 @@ int SystemCreateUniqueFileBeside(const char* szPath, const char* szPrefix, char*
   }
   *pszName = SystemStrDup(sTemplate.c_str());
   return fd;
+}
+
+FLAG SystemGiveModeOfReplaced(int fd, const char* szReplaced) {
+  struct stat st;
+  if (stat(szReplaced, &st) != 0) {
+    if (errno != ENOENT) return 0;
+    return fchmod(fd, 0666 & ~static_cast<mode_t>(g_uFileCreationMask)) == 0 ? 1 : 0;
+  }
+  // The group first: a change of group may clear the set-group-id bit.
+  // Only a member of the group (or root) may give a file to it; anyone else
+  // keeps the group the new file got.
+  if (fchown(fd, static_cast<uid_t>(-1), st.st_gid) != 0 && errno != EPERM) return 0;
+  return fchmod(fd, st.st_mode & 07777) == 0 ? 1 : 0;
 }

@@ -22,7 +22,7 @@ class BookBuildTest : public BookTest {
  protected:
   // Builds with the import's choice of a new or an existing book.
   static std::string Import(const std::string& sPgn) {
-    return Output([&] { LearnPgnOpenings(sPgn.c_str(), SystemDoesFileExist(g_Options.BookFileName) ? 0 : 1); });
+    return Output([&] { LearnPgnOpenings(sPgn.c_str()); });
   }
   // The key and move of each ply of a line from the start position.
   static std::vector<LINE_KEY> Line(const std::vector<std::string>& vSans) {
@@ -123,7 +123,7 @@ TEST_F(BookBuildTest, NoCountedGameCopiesTheOldBookAsItIs) {
 }
 
 TEST_F(BookBuildTest, UnusablePgnFileChangesNothing) {
-  EXPECT_EQ(Output([] { EXPECT_FALSE(LearnPgnOpenings("missing.pgn", 1)); }),
+  EXPECT_EQ(Output([] { EXPECT_FALSE(LearnPgnOpenings("missing.pgn")); }),
             "LearnPgnOpenings: file \"missing.pgn\" doesn't exist.\n");
   EXPECT_FALSE(SystemDoesFileExist("book.bin"));
 }
@@ -192,8 +192,10 @@ INSTANTIATE_TEST_SUITE_P(
         VERIFY_CASE{"KeysCompareUnsigned", {Entry(1, 1, 0, 0, 0), Entry(~0ull, 1, 0, 0, 0)}, 0, true, ""}),
     [](const testing::TestParamInfo<VERIFY_CASE>& info) { return info.param.szName; });
 
-TEST_F(BookBuildTest, VerifyBookOfAMissingFile) {
+TEST_F(BookBuildTest, VerifyBookOfAMissingFileOrADirectory) {
   EXPECT_EQ(Output([] { EXPECT_FALSE(VerifyBook("none.bin")); }), "VerifyBook: Can't open none.bin for read/write.\n");
+  ASSERT_EQ(mkdir("dir.bin", 0700), 0);
+  EXPECT_EQ(Output([] { EXPECT_FALSE(VerifyBook("dir.bin")); }), "VerifyBook: dir.bin is not a regular file.\n");
 }
 
 TEST_F(BookBuildTest, WorldChampionshipBookListsTheClassicalFirstMoves) {
@@ -214,6 +216,25 @@ TEST_F(BookBuildTest, WorldChampionshipBookListsTheClassicalFirstMoves) {
     dSum += std::atof(sList.c_str() + u + 3);
   }
   EXPECT_NEAR(dSum, 100.0, 0.01) << sList;
+}
+
+// The engine's first probe leaves an empty book where none was; building
+// into it drops the lines seen once, as for a missing book.
+TEST_F(BookBuildTest, EmptyBookIsBuiltAsAMissingOne) {
+  ASSERT_TRUE(pgn_test::UnpackWcc("wcc.pgn")) << "install python3-networkx (build.sh does)";
+  g_uMemBookCapacity = 1u << 18;
+  EXPECT_NE(Import("wcc.pgn").find("Book successfully built.\n"), std::string::npos);
+  const std::string sMissing = ReadFile("book.bin");
+  ASSERT_GT(sMissing.size(), 36u * 100);
+  ASSERT_EQ(std::remove("book.bin"), 0);
+
+  ResetGameToStart();
+  Output([] { BookMove(&g_RootPosition, BOOK_CHOOSE_MOVE); });
+  ASSERT_TRUE(SystemDoesFileExist("book.bin"));
+  ASSERT_EQ(ReadFile("book.bin"), "");
+  EXPECT_NE(Import("wcc.pgn").find("Book successfully built.\n"), std::string::npos);
+  EXPECT_EQ(ReadFile("book.bin").size(), sMissing.size());
+  EXPECT_TRUE(ReadFile("book.bin") == sMissing) << "the empty book's build differs from the missing one's";
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ class SafeBuildTest : public BookTest {
   static FLAG Import(const std::string& sPgn, std::string* psOut) {
     FLAG fResult = FALSE;
     *psOut = Output([&] {
-      fResult = LearnPgnOpenings(sPgn.c_str(), SystemDoesFileExist(g_Options.BookFileName) ? 0 : 1);
+      fResult = LearnPgnOpenings(sPgn.c_str());
     });
     return fResult;
   }
@@ -92,7 +92,7 @@ TEST_F(SafeBuildTest, FileThatIsNoValidBookIsRefusedAndKeptByteForByte) {
          ASSERT_EQ(mkdir("bookdir", 0700), 0);
          WriteFile("bookdir/inside", "keep");
        },
-       sNotABook + "Can't open bookdir for read/write."},
+       " is not a regular file, refusing to change it."},
   };
   for (const auto& c : rgCases) {
     InSubdirectory(c.szName, [&] {
@@ -122,7 +122,7 @@ TEST_F(SafeBuildTest, DamagedBookIsNotReplacedByLinesWaitingForABuild) {
   SetBook("book.bin");
   WriteFile("book.bin", Bytes(kOldBook).substr(1));
   const FILE_STATE sBefore = StateOf("book.bin");
-  EXPECT_EQ(Output([] { EXPECT_FALSE(_BookToDisk(0)); }),
+  EXPECT_EQ(Output([] { EXPECT_FALSE(_BookToDisk()); }),
             "_BookToDisk: The book file book.bin is not a valid book, refusing to change it: Size of book is not a "
             "multiple of entry size.\n");
   EXPECT_EQ(StateOf("book.bin"), sBefore);
@@ -130,7 +130,7 @@ TEST_F(SafeBuildTest, DamagedBookIsNotReplacedByLinesWaitingForABuild) {
   ASSERT_NE(g_pMemBook, nullptr) << "the lines still wait";
 
   WriteBook("book.bin", kOldBook);
-  EXPECT_NE(Output([] { EXPECT_TRUE(_BookToDisk(0)); }).find("Book successfully built.\n"), std::string::npos);
+  EXPECT_NE(Output([] { EXPECT_TRUE(_BookToDisk()); }).find("Book successfully built.\n"), std::string::npos);
   ExpectMergedBook("book.bin");
 }
 
@@ -233,6 +233,69 @@ TEST_F(SafeBuildTest, BookOnAnotherFileSystemIsBuiltBesideItself) {
   EXPECT_EQ(StateOf("link.bin").sLink, sBook);
 }
 
+// The replaced book keeps its permission bits and its group, which root may
+// give it; a book that nobody may write (root included) is refused and kept.
+TEST_F(SafeBuildTest, BookKeepsItsPermissionsAndAReadOnlyBookIsRefused) {
+  // Root may give the book any group; anyone else keeps their own.
+  const gid_t uGroup = geteuid() == 0 ? 4242 : getegid();
+  const struct {
+    const char* szName;
+    mode_t uMode;
+    bool fThroughLink;
+    bool fBuilt;
+  } rgCases[] = {
+      {"Mode644", 0644, false, true},
+      {"Mode640", 0640, false, true},
+      {"Mode640ThroughALink", 0640, true, true},
+      {"Mode444", 0444, false, false},
+  };
+  for (const auto& c : rgCases) {
+    InSubdirectory(c.szName, [&] {
+      WriteFile("g.pgn", kTwoGames);
+      WriteBook("real.bin", kOldBook);
+      ASSERT_EQ(chown("real.bin", static_cast<uid_t>(-1), uGroup), 0);
+      ASSERT_EQ(chmod("real.bin", c.uMode), 0);
+      if (c.fThroughLink) {
+        ASSERT_EQ(symlink("real.bin", "book.bin"), 0);
+      }
+      SetBook(c.fThroughLink ? "book.bin" : "real.bin");
+      const FILE_STATE sBefore = StateOf("real.bin");
+      const std::vector<std::string> vEntries = Entries(".");
+
+      std::string sOut;
+      const FLAG fResult = Import("g.pgn", &sOut);
+      struct stat st;
+      ASSERT_EQ(stat("real.bin", &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, c.uMode) << c.szName;
+      EXPECT_EQ(st.st_gid, uGroup) << c.szName;
+      EXPECT_EQ(Entries("."), vEntries) << c.szName;
+      if (c.fBuilt) {
+        EXPECT_TRUE(fResult) << c.szName;
+        EXPECT_NE(sOut.find("Book successfully built.\n"), std::string::npos) << c.szName << "\n" << sOut;
+        ExpectMergedBook("real.bin");
+      } else {
+        EXPECT_FALSE(fResult) << c.szName;
+        EXPECT_EQ(sOut, "LearnPgnOpenings: The book file real.bin is read-only, refusing to change it.\n") << c.szName;
+        EXPECT_EQ(StateOf("real.bin"), sBefore) << c.szName;
+        EXPECT_EQ(g_pMemBook, nullptr) << c.szName << ": nothing is read";
+      }
+    });
+  }
+}
+
+TEST_F(SafeBuildTest, TemporaryBookThatCannotBeMadeSaysWhyAndTheLinesWait) {
+  WriteFile("g.pgn", kTwoGames);
+  SetBook("nodir/book.bin");
+  std::string sOut;
+  EXPECT_TRUE(Import("g.pgn", &sOut));
+  EXPECT_NE(sOut.find("_BookToDisk: Can't create a temporary book beside nodir/book.bin: No such file or directory\n"),
+            std::string::npos)
+      << sOut;
+  EXPECT_EQ(sOut.find("Book successfully built."), std::string::npos) << sOut;
+  EXPECT_EQ(Entries("."), std::vector<std::string>{"g.pgn"});
+  EXPECT_NE(g_pMemBook, nullptr) << "the counted lines wait for a later build";
+}
+
 TEST_F(SafeBuildTest, WriteFailureLeavesTheOldBookAndNoTemporaryFile) {
   // An old book larger than the file size limit that the child sets, as
   // when the disk fills up during the merge.
@@ -248,7 +311,7 @@ TEST_F(SafeBuildTest, WriteFailureLeavesTheOldBookAndNoTemporaryFile) {
     if (getrlimit(RLIMIT_FSIZE, &sLimit) != 0) _exit(3);
     sLimit.rlim_cur = 64 * 1024;
     if (setrlimit(RLIMIT_FSIZE, &sLimit) != 0) _exit(4);
-    LearnPgnOpenings("g.pgn", 0);
+    LearnPgnOpenings("g.pgn");
   });
   ASSERT_TRUE(r.fExited);
   EXPECT_EQ(r.iStatus, 0);
@@ -297,15 +360,14 @@ TEST_F(SafeBuildTest, ReadersRefuseFifosDevicesAndDirectories) {
       std::string sStdout;
       std::string sStderr;
     } rgReaders[] = {
-        {"PgnOfTheImport", [&] { LearnPgnOpenings(sPath.c_str(), 1); },
+        {"PgnOfTheImport", [&] { LearnPgnOpenings(sPath.c_str()); },
          "LearnPgnOpenings: error reading file " + sPath + ".\n", ""},
         {"BookOfTheImport",
          [&] {
            SetBook(sPath);
-           LearnPgnOpenings("g.pgn", 0);
+           LearnPgnOpenings("g.pgn");
          },
-         "LearnPgnOpenings: The book file " + sPath + " is not a valid book, refusing to change it: Can't open " +
-             sPath + " for read/write.\n",
+         "LearnPgnOpenings: The book file " + sPath + " is not a regular file, refusing to change it.\n",
          ""},
         {"BookOfTheProbe",
          [&] {

@@ -162,7 +162,7 @@ TEST(BookCommandTest, ImportNeverOverwritesOrWaitsForAFileThatIsNoBook) {
         "LearnPgnOpenings: The book file " + sDamaged + sRefuse + sSize}},
       {sFifoBook, sGames,
        {"The opening book " + sFifoBook + " already exists, importing new lines",
-        "LearnPgnOpenings: The book file " + sFifoBook + sRefuse + "Can't open " + sFifoBook + " for read/write."}},
+        "LearnPgnOpenings: The book file " + sFifoBook + " is not a regular file, refusing to change it."}},
       {sNew, sFifoPgn,
        {"The opening book " + sNew + " does not exists, creating new book",
         "LearnPgnOpenings: error reading file " + sFifoPgn + "."}},

@@ -20,8 +20,10 @@ namespace session_test {
 
 class EngineSession {
  public:
-  // Starts VANTREL_BINARY with these arguments (the program name is added).
-  explicit EngineSession(const std::vector<std::string>& args) {
+  // Starts VANTREL_BINARY with these arguments (the program name is added);
+  // fnInChild, when given, runs in the child just before the exec (to set a
+  // umask, a limit or a signal's disposition that the engine inherits).
+  explicit EngineSession(const std::vector<std::string>& args, const std::function<void()>& fnInChild = {}) {
     std::string tmpl = (std::filesystem::temp_directory_path() / "vantrel-session-XXXXXX").string();
     std::vector<char> dir(tmpl.begin(), tmpl.end());
     dir.push_back('\0');
@@ -39,6 +41,7 @@ class EngineSession {
       close(out[0]);
       close(out[1]);
       if (!dir_.empty() && chdir(dir_.c_str()) != 0) _exit(126);
+      if (fnInChild) fnInChild();
       std::vector<char*> argv;
       std::string prog = VANTREL_BINARY;
       argv.push_back(prog.data());
