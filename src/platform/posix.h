@@ -68,10 +68,19 @@ enum SYSTEM_FILE_KIND {
 };
 SYSTEM_FILE_KIND SystemFileKind(const char* szPath);
 
-// Creates a new directory, open to this user only, named szPrefix and six
-// random characters, under $TMPDIR (or /tmp); its path goes to szPath.  1 on
-// success; 0 (szPath empty) when it cannot be made or the path is too long.
+// Creates a new directory, open to this user only, named szPrefix, the
+// process id, '-' and six random characters, under $TMPDIR (or /tmp); its
+// path goes to szPath.  1 on success; 0 (szPath empty) when it cannot be
+// made or the path is too long.
 FLAG SystemCreateTemporaryDirectory(const char* szPrefix, char* szPath, std::size_t uSize);
+
+// Clears away what processes that are gone left of their directories of
+// szPrefix (named as SystemCreateTemporaryDirectory names them) under
+// $TMPDIR (or /tmp): such a directory whose process is no longer alive,
+// that is a directory itself (not a link) and belongs to this user, loses
+// the symbolic links in it, and then goes itself when that leaves it empty.
+// Anything else there is left alone.
+void SystemRemoveStaleTemporaryDirectories(const char* szPrefix);
 
 // Opens a regular file for reading in binary mode; null for anything else
 // (a device, FIFO, socket or directory is refused without blocking and
@@ -152,8 +161,19 @@ inline const char* TextOrNull(const char* sz) { return sz ? sz : "(null)"; }
 
 // ---------------------------------------------------------------- exit
 
-// Flushes standard output and the log, then ends the process.
+// Removes the exit paths (below), flushes standard output and the log, then
+// ends the process.
 [[noreturn]] void SystemExitProcess(int iStatus);
+
+// Paths that the process removes on its ways out: in SystemExitProcess (so
+// also after a panic), and on SIGTERM and SIGHUP, whose handlers remove them
+// and then let the signal end the process as before (a signal that was
+// ignored when the first path was added stays ignored).  Files and links
+// are unlinked first, then the directories removed, which only goes for an
+// empty one.  The slot of the path, or -1 when the table is full.
+INT SystemAddExitPath(const char* szPath, FLAG fDirectory);
+// Removes the path of the slot now and forgets it; -1 is no slot.
+void SystemRemoveExitPath(INT iSlot);
 
 // ---------------------------------------------------------------- panic
 

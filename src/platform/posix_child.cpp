@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <chrono>
 
-#include "platform/posix.h"
+#include "platform/posix_internal.h"
 
 namespace {
 
@@ -45,6 +45,7 @@ FLAG SystemRunInChildProcess(CHILD_PROCESS_WORK pfnWork, void* pArgument, ULONG 
     return 0;
   }
   if (pid == 0) {
+    _SystemDropExitSignalHandlers();
     close(rgPipe[0]);
     // Nothing of the child (a library's messages, a sanitizer's report of
     // the crash) reaches the engine's output.

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/posix.h"
+#include "platform/posix_internal.h"
 
 namespace {
 
@@ -24,6 +24,7 @@ void FlushEverything() {
 }  // namespace
 
 void SystemExitProcess(int iStatus) {
+  _SystemRemoveExitPaths();
   FlushEverything();
   if (t_fExiting) {
     // Called again from inside exit() on this thread (an exit handler):

@@ -46,3 +46,9 @@ void _SystemChooseTimeSource();
 // Start-up parts kept in their own files.
 void _SystemClearSemaphoreTable();
 void _SystemPopulateSystemInformationBuffer();
+
+// The paths added with SystemAddExitPath: removed and forgotten by the
+// orderly exit; a forked child drops the signal handlers that would remove
+// them, since they are its parent's to remove.
+void _SystemRemoveExitPaths();
+void _SystemDropExitSignalHandlers();

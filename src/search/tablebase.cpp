@@ -220,6 +220,7 @@ struct TABLE_FILE {
   std::string name;    // "kqk.gtb.cp4"
   INT iScheme;
   ULONG uLayout;
+  bool fRegular;  // a regular file, after links; anything else is a bad file
   FILE_STATE eState;
 };
 
@@ -248,8 +249,6 @@ void ScanDirectory(const std::string& dir, std::vector<TABLE_FILE>* pFiles) {
   std::filesystem::directory_iterator it(dir, ec);
   if (ec) return;
   for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-    std::error_code ecType;
-    if (!it->is_regular_file(ecType)) continue;
     std::string name;
     const std::string file = it->path().filename().string();
     const INT iScheme = SchemeOfFileName(file, &name);
@@ -257,7 +256,12 @@ void ScanDirectory(const std::string& dir, std::vector<TABLE_FILE>* pFiles) {
     FLAG fOk = FALSE;
     const ULONG uLayout = ParseMaterialName(name, &fOk);
     if (!fOk) continue;
-    pFiles->push_back({dir, file, iScheme, uLayout, FILE_UNCHECKED});
+    // Asked without opening it (a link is followed by stat): a directory,
+    // device or FIFO of a table's name is kept, as a bad file, for the
+    // library would open it when it looks for the table.
+    std::error_code ecType;
+    const bool fRegular = it->is_regular_file(ecType);
+    pFiles->push_back({dir, file, iScheme, uLayout, fRegular, FILE_UNCHECKED});
   }
 }
 
@@ -300,54 +304,69 @@ INT ChooseScheme(const std::vector<TABLE_FILE>& files) {
   return iBest;
 }
 
+std::string PathOf(const TABLE_FILE& f) { return (std::filesystem::path(f.folder) / f.name).string(); }
+
+enum CHECK_RESULT { CHECK_SOUND, CHECK_BAD, CHECK_NO_FOLDER };
+
+// Checks a file that is to be handed to the library.  The library of the
+// check process opens the file of every material of the scheme in the
+// folder it is given, and there an entry that is not a regular file would
+// block it (a FIFO) or crash it (a directory) whichever file it checks; so
+// a file of such a folder is checked through *pCheckFolder, holding a link
+// to that file alone, made when first needed.
+CHECK_RESULT CheckFile(const TABLE_FILE& f, const std::vector<TABLE_FILE>& files, tablebase::LINK_FOLDER* pCheckFolder) {
+  if (!f.fRegular) return CHECK_BAD;
+  const std::string path = PathOf(f);
+  const bool fShared = std::any_of(files.begin(), files.end(), [&](const TABLE_FILE& g) {
+    return g.iScheme == f.iScheme && !g.fRegular && g.folder == f.folder;
+  });
+  if (!fShared) return tablebase::TableFileIsSound(f.folder, path, f.iScheme, f.uLayout) ? CHECK_SOUND : CHECK_BAD;
+  if (pCheckFolder->path.empty() && !tablebase::MakeLinkFolder(pCheckFolder)) return CHECK_NO_FOLDER;
+  if (!tablebase::AddLink(pCheckFolder, path, f.name)) return CHECK_NO_FOLDER;
+  const bool fSound = tablebase::TableFileIsSound(pCheckFolder->path, path, f.iScheme, f.uLayout);
+  tablebase::RemoveLastLink(pCheckFolder);
+  return fSound ? CHECK_SOUND : CHECK_BAD;
+}
+
+enum CHOICE { CHOICE_MADE, CHOICE_FILE_FAILED, CHOICE_NO_FOLDER };
+
 // For each material of the scheme, the first file in the path's order that
 // passes the checks goes to *pChosen; the files behind it are not checked.
-// A file that fails is named once and never used.  false when a file failed
-// here, which may change the scheme to choose.
-bool ChooseFiles(std::vector<TABLE_FILE>* pFiles, INT iScheme, std::vector<const TABLE_FILE*>* pChosen) {
+// A file that fails is named once and never used.  CHOICE_FILE_FAILED when
+// a file failed here, which may change the scheme to choose.
+CHOICE ChooseFiles(std::vector<TABLE_FILE>* pFiles, INT iScheme, std::vector<const TABLE_FILE*>* pChosen,
+                   tablebase::LINK_FOLDER* pCheckFolder) {
   pChosen->clear();
-  bool fAllSound = true;
+  CHOICE eChoice = CHOICE_MADE;
   std::vector<ULONG> done;
   for (TABLE_FILE& f : *pFiles) {
     if (f.iScheme != iScheme || f.eState == FILE_BAD) continue;
     if (std::find(done.begin(), done.end(), f.uLayout) != done.end()) continue;
-    const std::string path = (std::filesystem::path(f.folder) / f.name).string();
     if (f.eState == FILE_UNCHECKED) {
-      f.eState = tablebase::TableFileIsSound(f.folder, path, f.iScheme, f.uLayout) ? FILE_SOUND : FILE_BAD;
+      const CHECK_RESULT eCheck = CheckFile(f, *pFiles, pCheckFolder);
+      if (eCheck == CHECK_NO_FOLDER) return CHOICE_NO_FOLDER;
+      f.eState = eCheck == CHECK_SOUND ? FILE_SOUND : FILE_BAD;
       if (f.eState == FILE_BAD) {
-        Trace("Skipping unusable endgame tablebase file %s.\n", path.c_str());
-        fAllSound = false;
+        Trace("Skipping unusable endgame tablebase file %s.\n", PathOf(f).c_str());
+        eChoice = CHOICE_FILE_FAILED;
         continue;
       }
     }
     done.push_back(f.uLayout);
     pChosen->push_back(&f);
   }
-  return fAllSound;
+  return eChoice;
 }
 
-// A folder of this process's own, holding links to the chosen files only,
-// for when the library would otherwise find a bad file of the same name
-// first.  Empty when there is none.
-std::string g_PrivateFolder;
-
-void RemovePrivateFolder() {
-  if (g_PrivateFolder.empty()) return;
-  std::error_code ec;
-  std::filesystem::remove_all(g_PrivateFolder, ec);
-  g_PrivateFolder.clear();
-}
+// A folder of links to the chosen files only, for when the library would
+// otherwise find a bad file of the same name first.
+tablebase::LINK_FOLDER g_PrivateFolder;
 
 bool MakePrivateFolder(const std::vector<const TABLE_FILE*>& chosen) {
-  char szFolder[4096];
-  if (!SystemCreateTemporaryDirectory("vantrel-egtb-", szFolder, sizeof(szFolder))) return false;
-  g_PrivateFolder = szFolder;
+  if (!tablebase::MakeLinkFolder(&g_PrivateFolder)) return false;
   for (const TABLE_FILE* f : chosen) {
-    std::error_code ec;
-    const std::filesystem::path target = std::filesystem::absolute(std::filesystem::path(f->folder) / f->name, ec);
-    if (!ec) std::filesystem::create_symlink(target, std::filesystem::path(g_PrivateFolder) / f->name, ec);
-    if (ec) {
-      RemovePrivateFolder();
+    if (!tablebase::AddLink(&g_PrivateFolder, PathOf(*f), f->name)) {
+      tablebase::RemoveLinkFolder(&g_PrivateFolder);
       return false;
     }
   }
@@ -365,7 +384,7 @@ void ShutDownLibrary() {
     g_ppLibraryPaths = nullptr;
   }
   g_LibraryPathTexts.clear();
-  RemovePrivateFolder();
+  tablebase::RemoveLinkFolder(&g_PrivateFolder);
 }
 
 // ---------------------------------------------------------------- result cache
@@ -426,6 +445,7 @@ ULONG TablebaseInitialize(const char* szPaths) {
   ShutDownLibrary();
   g_Classes.clear();
   ClearResults();
+  tablebase::RemoveStaleLinkFolders();
 
   std::vector<TABLE_FILE> files;
   for (const std::string& dir : DistinctFolders(szPaths != nullptr ? szPaths : "")) {
@@ -436,10 +456,18 @@ ULONG TablebaseInitialize(const char* szPaths) {
   // leave a scheme with fewer tables than another, so choose again.
   INT iScheme = -1;
   std::vector<const TABLE_FILE*> chosen;
+  tablebase::LINK_FOLDER checkFolder;
+  CHOICE eChoice = CHOICE_FILE_FAILED;
   do {
     iScheme = ChooseScheme(files);
-    if (iScheme < 0) return 0;
-  } while (!ChooseFiles(&files, iScheme, &chosen));
+    if (iScheme >= 0) eChoice = ChooseFiles(&files, iScheme, &chosen, &checkFolder);
+  } while (iScheme >= 0 && eChoice == CHOICE_FILE_FAILED);
+  tablebase::RemoveLinkFolder(&checkFolder);
+  if (iScheme < 0) return 0;
+  if (eChoice == CHOICE_NO_FOLDER) {
+    Trace("No endgame tablebases used: no private folder for the good files could be made.\n");
+    return 0;
+  }
 
   // The library takes, for each material, the first file of that name in
   // its folders.  When a bad file of the scheme lies in one of them, it
@@ -452,7 +480,7 @@ ULONG TablebaseInitialize(const char* szPaths) {
       Trace("No endgame tablebases used: no private folder for the good files could be made.\n");
       return 0;
     }
-    g_LibraryPathTexts.push_back(g_PrivateFolder);
+    g_LibraryPathTexts.push_back(g_PrivateFolder.path);
   } else {
     for (const TABLE_FILE* f : chosen) {
       if (std::find(g_LibraryPathTexts.begin(), g_LibraryPathTexts.end(), f->folder) == g_LibraryPathTexts.end()) {

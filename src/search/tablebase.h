@@ -29,16 +29,19 @@ using TABLEBASE_INDEX_FN = UINT64 (*)(const INT* piWhite, const INT* piBlack, IN
 // Registers the tables in the directories of szPaths (entries separated by
 // ';' or ','; unreadable entries are skipped).  Of the compression schemes
 // present, the one with the largest tables is used.  A table file is
-// checked before it is registered; one that fails is named in a line of
-// output and skipped, and a file of the same name in a later directory
-// takes its place.  Returns the largest number of men (kings included) of
-// the tables registered, 0 for none.  Forgets every earlier registration
-// and every cached result.
+// checked before it is registered; one that fails, or an entry of a table's
+// name that is no regular file (a directory, device, FIFO, or a link to one
+// or to nothing), is named in a line of output and skipped, and a file of
+// the same name in a later directory takes its place.  Returns the largest
+// number of men (kings included) of the tables registered, 0 for none.
+// Forgets every earlier registration and every cached result, and clears
+// away the private folders that processes killed outright left behind.
 ULONG TablebaseInitialize(const char* szPaths);
 
 // Forgets every registration and shuts the library down, removing the
 // private folder of links that Initialize makes when a bad file had to be
-// kept from the library.
+// kept from the library.  The process's other ways out remove that folder
+// too (see SystemAddExitPath).
 void TablebaseShutdown();
 
 // Gives the component a block to keep read results in; it uses the block

@@ -50,13 +50,15 @@ bool CompressedHeaderIsSound(std::FILE* pFile, UINT64 uSize) {
   return uLast == uSize;
 }
 
+// The open refuses, without blocking, anything but a regular file; the size
+// is that of the file opened.
 bool HeaderIsSound(const std::string& path, INT iScheme) {
-  SYSTEM_FILE_STATUS status{};
-  if (SystemStatFile(path.c_str(), &status) != 0 || status.fDirectory || status.uSize == 0) return false;
-  if (iScheme == tb_UNCOMPRESSED) return true;  // no header to read: the probes tell
   std::FILE* pFile = SystemOpenRegularFileForReading(path.c_str());
   if (pFile == nullptr) return false;
-  const bool fSound = CompressedHeaderIsSound(pFile, status.uSize);
+  const long lSize = std::fseek(pFile, 0, SEEK_END) == 0 ? std::ftell(pFile) : -1;
+  bool fSound = lSize > 0 && std::fseek(pFile, 0, SEEK_SET) == 0;
+  // An uncompressed file has no header to read: the probes tell.
+  if (fSound && iScheme != tb_UNCOMPRESSED) fSound = CompressedHeaderIsSound(pFile, static_cast<UINT64>(lSize));
   std::fclose(pFile);
   return fSound;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "search/tablebase.h"
 
@@ -30,5 +31,28 @@ bool AskLibrary(ULONG uLayout, ULONG uSide, UINT64 uIndex, unsigned* puInfo, uns
 // child process, answers probes of a few positions of that material.  The
 // library must be shut down when this runs.
 bool TableFileIsSound(const std::string& folder, const std::string& path, INT iScheme, ULONG uLayout);
+
+// A folder of this process's own in the temporary directory that holds
+// symbolic links to table files, so that the library, given that folder,
+// sees those files and nothing else.  Its folder and links are removed
+// however the process ends (see SystemAddExitPath), and one left by a
+// process killed outright goes at a later set-up (RemoveStaleLinkFolders).
+struct LINK_FOLDER {
+  std::string path;  // empty: no folder
+  INT iSlot = -1;    // the folder's exit-path slot
+  std::vector<INT> linkSlots;  // the links' exit-path slots, in the order added
+};
+
+// Makes the folder; false when it cannot be made.
+bool MakeLinkFolder(LINK_FOLDER* pFolder);
+// Adds a link called name to the file target (a path as the path option
+// gives it); false when it cannot be made.
+bool AddLink(LINK_FOLDER* pFolder, const std::string& target, const std::string& name);
+// Removes the link last added.
+void RemoveLastLink(LINK_FOLDER* pFolder);
+// Removes the links and then the folder; nothing else that is in it.
+void RemoveLinkFolder(LINK_FOLDER* pFolder);
+// Clears away the link folders of processes that are gone.
+void RemoveStaleLinkFolders();
 
 }  // namespace tablebase

@@ -73,6 +73,13 @@ class EngineSession {
   EngineSession& operator=(const EngineSession&) = delete;
 
   bool Started() const { return pid_ > 0; }
+  pid_t Pid() const { return pid_; }
+
+  // Sends the engine a signal; WaitForExit then gives 128 + the signal for
+  // an engine that it ended.
+  void Kill(int iSignal) {
+    if (pid_ > 0) kill(pid_, iSignal);
+  }
 
   void Send(const std::string& line) {
     std::string s = line + "\n";

@@ -22,6 +22,7 @@ struct CHILD_RESULT {
   bool fExited = false;    // ended by exit, not by a signal or the time-out
   int iStatus = -1;        // exit status when fExited
   bool fTimedOut = false;
+  int iSignal = 0;         // the signal that ended it, when one did
   std::string sStdout;
   std::string sStderr;
 };
@@ -98,6 +99,7 @@ inline CHILD_RESULT RunInChild(const std::function<void()>& fnBody, int iTimeout
     result.fExited = true;
     result.iStatus = WEXITSTATUS(iWaitStatus);
   }
+  if (!result.fTimedOut && WIFSIGNALED(iWaitStatus)) result.iSignal = WTERMSIG(iWaitStatus);
   result.sStdout = ReadWholeFile(sOut);
   result.sStderr = ReadWholeFile(sErr);
   return result;

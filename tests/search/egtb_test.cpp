@@ -30,6 +30,7 @@ namespace {
 using search_test::ContextAt;
 
 using egtb_test::TABLES_CP4;
+using egtb_test::TmpdirOverride;
 constexpr const char* TABLES_CP2 = "/usr/share/gaviotatb/gtb2";
 constexpr const char* TABLES_CP1 = "/usr/share/gaviotatb/gtb1";
 
@@ -373,27 +374,6 @@ TEST_P(BadTableFiles, AreSkippedAndTheGoodOnesUsed) {
     }
   }
 }
-
-// Points TMPDIR somewhere else while it lives.
-class TmpdirOverride {
- public:
-  explicit TmpdirOverride(const std::string& dir) {
-    if (const char* sz = std::getenv("TMPDIR")) m_old = sz;
-    m_fHadOld = std::getenv("TMPDIR") != nullptr;
-    setenv("TMPDIR", dir.c_str(), 1);
-  }
-  ~TmpdirOverride() {
-    if (m_fHadOld) {
-      setenv("TMPDIR", m_old.c_str(), 1);
-    } else {
-      unsetenv("TMPDIR");
-    }
-  }
-
- private:
-  std::string m_old;
-  bool m_fHadOld = false;
-};
 
 // The library gets a private folder of links to the good files when a bad
 // one would be found first; it goes with the next set-up and at clean-up.
