@@ -338,7 +338,7 @@ FLAG _BookToDisk() {
   char* szTemp = nullptr;
   std::FILE* pOut = szTarget != nullptr ? CreateTempBook(szTarget, &szTemp) : nullptr;
   if (pOut == nullptr) {
-    Trace("_BookToDisk: Can't create a temporary book beside %s: %s\n",
+    Trace("_BookToDisk: Can't create a temporary book! (%s: %s)\n",
           szTarget != nullptr ? szTarget : g_Options.BookFileName, std::strerror(errno));
     SystemFreeMemoryIfSet(szTarget);
     return FALSE;

@@ -288,7 +288,7 @@ TEST_F(SafeBuildTest, TemporaryBookThatCannotBeMadeSaysWhyAndTheLinesWait) {
   SetBook("nodir/book.bin");
   std::string sOut;
   EXPECT_TRUE(Import("g.pgn", &sOut));
-  EXPECT_NE(sOut.find("_BookToDisk: Can't create a temporary book beside nodir/book.bin: No such file or directory\n"),
+  EXPECT_NE(sOut.find("_BookToDisk: Can't create a temporary book! (nodir/book.bin: No such file or directory)\n"),
             std::string::npos)
       << sOut;
   EXPECT_EQ(sOut.find("Book successfully built."), std::string::npos) << sOut;
