@@ -9,7 +9,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
-#include <cstdlib>
 #include <mutex>
 
 #include "platform/posix_internal.h"
@@ -152,7 +151,7 @@ void _SystemRemoveExitPaths() {
   ExitPathsGuard guard;
   RemoveTablePaths();
   for (EXIT_PATH& e : g_rgExitPaths) {
-    std::free(e.szPath);
+    SystemFreeMemoryIfSet(e.szPath);
     e = {nullptr, 0};
   }
 }

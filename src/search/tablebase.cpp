@@ -362,6 +362,13 @@ CHOICE ChooseFiles(std::vector<TABLE_FILE>* pFiles, INT iScheme, std::vector<con
 // otherwise find a bad file of the same name first.
 tablebase::LINK_FOLDER g_PrivateFolder;
 
+// Without a folder of links to the good files the library would meet the
+// bad ones: no tables are used at all.
+ULONG NoPrivateFolder() {
+  Trace("No endgame tablebases used: no private folder for the good files could be made.\n");
+  return 0;
+}
+
 bool MakePrivateFolder(const std::vector<const TABLE_FILE*>& chosen) {
   if (!tablebase::MakeLinkFolder(&g_PrivateFolder)) return false;
   for (const TABLE_FILE* f : chosen) {
@@ -464,10 +471,7 @@ ULONG TablebaseInitialize(const char* szPaths) {
   } while (iScheme >= 0 && eChoice == CHOICE_FILE_FAILED);
   tablebase::RemoveLinkFolder(&checkFolder);
   if (iScheme < 0) return 0;
-  if (eChoice == CHOICE_NO_FOLDER) {
-    Trace("No endgame tablebases used: no private folder for the good files could be made.\n");
-    return 0;
-  }
+  if (eChoice == CHOICE_NO_FOLDER) return NoPrivateFolder();
 
   // The library takes, for each material, the first file of that name in
   // its folders.  When a bad file of the scheme lies in one of them, it
@@ -476,10 +480,7 @@ ULONG TablebaseInitialize(const char* szPaths) {
     return f.iScheme == iScheme && f.eState == FILE_BAD;
   });
   if (fBadFileInFolders) {
-    if (!MakePrivateFolder(chosen)) {
-      Trace("No endgame tablebases used: no private folder for the good files could be made.\n");
-      return 0;
-    }
+    if (!MakePrivateFolder(chosen)) return NoPrivateFolder();
     g_LibraryPathTexts.push_back(g_PrivateFolder.path);
   } else {
     for (const TABLE_FILE* f : chosen) {
